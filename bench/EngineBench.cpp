@@ -1,0 +1,73 @@
+#include "EnhancerEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
+namespace
+{
+constexpr double sampleRate = 48000;
+constexpr int blockSize = 512;
+
+// Hosts run the engine with denormals flushed; so does the benchmark.
+void flushDenormals()
+{
+#if defined(__SSE2__)
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+#endif
+}
+
+void runEngine (benchmark::State& state, int channels, bool stereoAir)
+{
+    flushDenormals();
+    EnhancerEngine engine;
+    engine.settings.stereoAir = stereoAir;
+    engine.settings.air = 0.8f;
+    engine.settings.presence = 0.6f;
+    engine.prepare (sampleRate, channels);
+
+    // Ten seconds of noisy, voice-band material, cycled through block by block.
+    const int length = (int) sampleRate * 10;
+    std::vector<std::vector<float>> source ((size_t) channels, std::vector<float> ((size_t) length));
+    std::mt19937 rng (1);
+    std::normal_distribution<float> noise (0.0f, 0.1f);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            source[(size_t) ch][(size_t) i] = 0.3f * (float) std::sin (0.037 * i + ch) + noise (rng);
+
+    std::vector<std::vector<float>> block ((size_t) channels, std::vector<float> (blockSize));
+    std::vector<float*> pointers ((size_t) channels);
+    for (int ch = 0; ch < channels; ++ch)
+        pointers[(size_t) ch] = block[(size_t) ch].data();
+
+    // The copy into the block (about 1 % of the time) is timed too.
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            std::copy_n (source[(size_t) ch].begin() + position, blockSize, block[(size_t) ch].begin());
+        position = (position + blockSize) % (length - blockSize);
+
+        engine.process (pointers.data(), channels, blockSize);
+        benchmark::DoNotOptimize (block[0][0]);
+    }
+
+    const double frames = (double) state.iterations() * blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void StereoWithStereoAir (benchmark::State& state) { runEngine (state, 2, true); }
+void Mono (benchmark::State& state)                { runEngine (state, 1, false); }
+} // namespace
+
+BENCHMARK (StereoWithStereoAir)->MinTime (1.0);
+BENCHMARK (Mono)->MinTime (1.0);
+
+BENCHMARK_MAIN();

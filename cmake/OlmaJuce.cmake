@@ -1,0 +1,53 @@
+# Finds JUCE: the installed package (Debian's juce-modules-source, JUCE 7) by default,
+# or a JUCE source folder (JUCE 7 or 8) given as OLMA_JUCE_DIR.
+
+set(OLMA_JUCE_DIR "" CACHE PATH "A JUCE source folder to build against instead of the installed JUCE package")
+
+if(OLMA_JUCE_DIR)
+    add_subdirectory("${OLMA_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+    set(OLMA_SYSTEM_CODECS OFF)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+    # Debian's JUCE leaves its bundled codecs out: they come from the system.
+    set(OLMA_SYSTEM_CODECS ON)
+endif()
+
+if(OLMA_SYSTEM_CODECS)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(OLMA_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+endif()
+
+set(OLMA_JUCE_MODULES
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
+    juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils)
+
+set(OLMA_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Links the system codec libraries where JUCE expects them from the system.
+function(olma_link_codecs target)
+    if(OLMA_SYSTEM_CODECS)
+        target_link_libraries(${target} PRIVATE PkgConfig::OLMA_CODECS)
+    endif()
+endfunction()
+
+# One static library holding the JUCE modules for the tests, tools and benchmarks, so they
+# are compiled once. It also carries VST3 hosting, which the host test uses.
+function(olma_add_juce_modules_library target)
+    add_library(${target} STATIC)
+    target_link_libraries(${target}
+        PRIVATE ${OLMA_JUCE_MODULES}
+        PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
+    target_compile_definitions(${target}
+        PUBLIC ${OLMA_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
+        INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    olma_link_codecs(${target})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()

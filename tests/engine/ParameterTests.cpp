@@ -1,0 +1,97 @@
+#include "Parameters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A processor that only holds the parameters.
+struct ParameterHost : juce::AudioProcessor
+{
+    ParameterHost() : state (*this, nullptr, "ZIVOLMA", createParameterLayout()) {}
+    const juce::String getName() const override { return "test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
+
+const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+} // namespace
+
+TEST (Parameters, HostOrderNamesRangesAndDefaults)
+{
+    ParameterHost host;
+    struct Expected { const char* id; const char* name; float start, end, def, interval; };
+    const Expected expected[] = {
+        { "presence", "Presence", 0, 100, 40, 0.1f }, { "air", "Air", 0, 100, 50, 0.1f },
+        { "silk", "Silk", 0, 100, 40, 0.1f },         { "trim", "Trim", -12, 12, 0, 0.1f },
+        { "mix", "Mix", 0, 100, 100, 0.1f },          { "clean", "Clean Guard", 0, 1, 1, 1 },
+        { "stereo", "Stereo Air", 0, 1, 0, 1 },       { "bypass", "Bypass", 0, 1, 0, 1 },
+    };
+    const auto& params = host.getParameters();
+    ASSERT_EQ (params.size(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        const auto& e = expected[i];
+        EXPECT_EQ (p->getParameterID(), e.id);
+        EXPECT_EQ (p->getName (100), e.name);
+        EXPECT_EQ (p->getVersionHint(), 1);
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (range.start, e.start);
+        EXPECT_EQ (range.end, e.end);
+        EXPECT_FLOAT_EQ (range.interval, e.interval);
+        EXPECT_EQ (range.skew, 1.0f);
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), e.def) << e.id;
+        EXPECT_FLOAT_EQ (host.state.getRawParameterValue (e.id)->load(), e.def) << e.id;
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_EQ (p->getLabel(), "");
+    }
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[5]), nullptr);
+    EXPECT_FLOAT_EQ (host.state.getParameter ("trim")->convertFrom0to1 (0.5f), 0.0f);
+    EXPECT_FLOAT_EQ (host.state.getParameter ("mix")->convertFrom0to1 (0.5f), 50.0f);
+}
+
+TEST (Parameters, PercentTextRoundsTiesToEven)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 40, "40 %" }, { 99.6f, "100 %" }, { 0.4f, "0 %" }, { 40.5f, "40 %" }, { 41.5f, "42 %" }, { 100, "100 %" }, { 0, "0 %" },
+    };
+    for (auto [value, text] : cases)
+        EXPECT_EQ (formatPercent (value, 3), text) << value;
+}
+
+TEST (Parameters, DecibelTextUsesTheTrueMinusSign)
+{
+    const std::pair<float, juce::String> cases[] = {
+        { 0, "0.0 dB" }, { 0.04f, "0.0 dB" }, { -0.04f, "0.0 dB" }, { -3, minus + "3.0 dB" },
+        { 12, "+12.0 dB" }, { 3.5f, "+3.5 dB" }, { -12, minus + "12.0 dB" },
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (formatDecibels (value), text) << value;
+    EXPECT_EQ (formatDecibels (-3).toStdString(), "\xe2\x88\x92" "3.0 dB");
+}
+
+TEST (Parameters, HostTextComesFromTheFormatters)
+{
+    ParameterHost host;
+    auto* presence = host.state.getParameter ("presence");
+    auto* trim = host.state.getParameter ("trim");
+    EXPECT_EQ (presence->getText (presence->convertTo0to1 (40.0f), 10), "40 %");
+    EXPECT_EQ (trim->getText (trim->convertTo0to1 (-3.0f), 10), minus + "3.0 dB");
+    EXPECT_EQ (trim->getText (0.5f, 10), "0.0 dB");
+}
