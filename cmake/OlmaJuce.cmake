@@ -43,7 +43,7 @@ function(olma_add_juce_modules_library target)
     add_library(${target} STATIC)
     target_link_libraries(${target}
         PRIVATE ${OLMA_JUCE_MODULES}
-        PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
+        PUBLIC juce::juce_recommended_config_flags)
     target_compile_definitions(${target}
         PUBLIC ${OLMA_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)

@@ -1,0 +1,164 @@
+#include "OlmaProcessor.h"
+
+#include "Parameters.h"
+#include "common/DocumentsFolder.h"
+#include "common/ProductInfo.h"
+
+namespace
+{
+constexpr const char* stateType = "ZIVOLMA";
+constexpr const char* presetProperty = "preset";
+constexpr const char* versionProperty = "version";
+constexpr const char* defaultPresetName = "Default";
+
+bool isOn (const std::atomic<float>* value) noexcept
+{
+    return value->load() > 0.5f;
+}
+
+// A saved project holding a non-finite parameter value (damaged, or written by a broken host)
+// must not hand NaN or infinity to the engine: such PARAM elements are dropped, and the
+// parameter falls back to its default as if the project had not stored it.
+void dropNonFiniteValues (juce::XmlElement& state)
+{
+    for (auto* param = state.getFirstChildElement(); param != nullptr;)
+    {
+        auto* next = param->getNextElement();
+        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+            state.removeChildElement (param, true);
+        param = next;
+    }
+}
+} // namespace
+
+OlmaProcessor::OlmaProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, stateType, createParameterLayout()),
+      presetManager (parameters, makeFactoryPresets(), defaultPresetName, documentsFolder()),
+      presence (parameters.getRawParameterValue (ParameterIDs::presence)),
+      air (parameters.getRawParameterValue (ParameterIDs::air)),
+      silk (parameters.getRawParameterValue (ParameterIDs::silk)),
+      clean (parameters.getRawParameterValue (ParameterIDs::clean)),
+      stereo (parameters.getRawParameterValue (ParameterIDs::stereo)),
+      bypass (parameters.getRawParameterValue (ParameterIDs::bypass)),
+      trim (parameters.getRawParameterValue (ParameterIDs::trim)),
+      mix (parameters.getRawParameterValue (ParameterIDs::mix))
+{
+    presetManager.excludedParameterIDs = { ParameterIDs::bypass, ParameterIDs::trim };
+
+    // Valid coefficients even for a host that processes before preparing.
+    engine.prepare (48000.0, 2);
+}
+
+OlmaProcessor::~OlmaProcessor() = default;
+
+const juce::String OlmaProcessor::getName() const
+{
+    return product::name;
+}
+
+void OlmaProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate, juce::jmax (1, getTotalNumOutputChannels()));
+}
+
+void OlmaProcessor::releaseResources() {}
+
+void OlmaProcessor::refreshEngineSettings() noexcept
+{
+    auto& s = engine.settings;
+    s.presence = presence->load() * 0.01f;
+    s.air = air->load() * 0.01f;
+    s.silk = silk->load() * 0.01f;
+    s.clean = isOn (clean);
+    s.stereoAir = isOn (stereo);
+    s.bypass = isOn (bypass);
+    s.trimDb = trim->load();
+    s.mix = mix->load() * 0.01f;
+}
+
+void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    const int channels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    if (channels <= 0 || numSamples <= 0)
+        return;
+
+    refreshEngineSettings();
+    engine.process (buffer.getArrayOfWritePointers(), channels, numSamples);
+}
+
+double OlmaProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OlmaProcessor::acceptsMidi() const { return false; }
+bool OlmaProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* OlmaProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OlmaProcessor::hasEditor() const { return true; }
+
+int OlmaProcessor::getNumPrograms()
+{
+    return presetManager.getNumFactoryPresets();
+}
+
+int OlmaProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void OlmaProcessor::setCurrentProgram (int index)
+{
+    presetManager.applyFactoryPreset (index);
+}
+
+const juce::String OlmaProcessor::getProgramName (int index)
+{
+    return presetManager.getFactoryPresetName (index);
+}
+
+void OlmaProcessor::changeProgramName (int, const juce::String&) {}
+
+void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    auto state = parameters.copyState();
+    state.setProperty (presetProperty, presetManager.currentPresetName, nullptr);
+    state.setProperty (versionProperty, product::version, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    dropNonFiniteValues (*xml);
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    presetManager.currentPresetName = tree.getProperty (presetProperty, defaultPresetName).toString();
+    parameters.replaceState (tree);
+}
+
+bool OlmaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    return layouts.getMainInputChannelSet() == output
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+// The framework's factory: both wrappers create the processor through it.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OlmaProcessor();
+}

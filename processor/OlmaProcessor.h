@@ -1,0 +1,55 @@
+#pragma once
+
+#include "EnhancerEngine.h"
+#include "presets/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in object hosts talk to: buses, parameters, programs, state; the engine does the sound.
+class OlmaProcessor : public juce::AudioProcessor
+{
+public:
+    OlmaProcessor();
+    ~OlmaProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
+
+    // What the editor's screen reads from the audio thread's side.
+    const EngineReadout& getReadout() const noexcept { return engine.readout; }
+    double getEngineSampleRate() const noexcept      { return engine.getSampleRate(); }
+
+private:
+    void refreshEngineSettings() noexcept;
+
+    EnhancerEngine engine;
+
+    std::atomic<float>* presence;
+    std::atomic<float>* air;
+    std::atomic<float>* silk;
+    std::atomic<float>* clean;
+    std::atomic<float>* stereo;
+    std::atomic<float>* bypass;
+    std::atomic<float>* trim;
+    std::atomic<float>* mix;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaProcessor)
+};

@@ -1,0 +1,90 @@
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/TempDocuments.h"
+
+namespace
+{
+// Counts the host-visible gestures and value changes a preset operation sends.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+    int begins = 0, ends = 0, changes = 0;
+};
+
+using FactoryPresets = TempDocuments;
+} // namespace
+
+TEST_F (FactoryPresets, TableInProgramOrder)
+{
+    const auto presets = makeFactoryPresets();
+    const char* names[] = { "Default", "Pop Shine", "Rap Crisp", "R&B Silk", "Podcast Clarity",
+                            "Breathy Air", "Gentle Lift", "Wide Air", "Dark Mic Fix", "Parallel Sparkle" };
+    const float values[10][5] = { { 40, 50, 40, 0, 100 }, { 55, 75, 45, 0, 100 }, { 65, 55, 55, 0, 100 },
+                                  { 35, 60, 70, 0, 100 }, { 60, 30, 50, 0, 100 }, { 25, 85, 60, 0, 100 },
+                                  { 20, 35, 30, 0, 100 }, { 40, 70, 45, 1, 100 }, { 70, 80, 50, 0, 100 },
+                                  { 50, 100, 60, 0, 50 } };
+    const char* ids[] = { "presence", "air", "silk", "stereo", "mix" };
+    ASSERT_EQ (presets.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ (presets[i].name, names[i]);
+        ASSERT_EQ (presets[i].values.size(), 5u);
+        for (size_t v = 0; v < 5; ++v)
+        {
+            EXPECT_EQ (presets[i].values[v].first, ids[v]);
+            EXPECT_EQ (presets[i].values[v].second, values[i][v]) << names[i] << " " << ids[v];
+        }
+    }
+}
+
+TEST_F (FactoryPresets, ApplyResetsManagedParametersAndKeepsBypassAndTrim)
+{
+    OlmaProcessor processor;
+    auto& state = processor.parameters;
+    setReal (state, "presence", 77); setReal (state, "mix", 12); setReal (state, "clean", 0);
+    setReal (state, "stereo", 1); setReal (state, "bypass", 1); setReal (state, "trim", -4.5f);
+
+    processor.presetManager.applyFactoryPreset (0);
+    const std::map<juce::String, float> expected { { "presence", 40 }, { "air", 50 }, { "silk", 40 }, { "trim", -4.5f },
+                                                   { "mix", 100 }, { "clean", 1 }, { "stereo", 0 }, { "bypass", 1 } };
+    EXPECT_EQ (snapshot (processor), expected);
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
+
+    processor.presetManager.applyFactoryPreset (7);
+    EXPECT_EQ (getReal (state, "stereo"), 1.0f);
+    processor.presetManager.applyFactoryPreset (3);
+    EXPECT_EQ (getReal (state, "stereo"), 0.0f);
+    EXPECT_EQ (getReal (state, "silk"), 70.0f);
+    EXPECT_EQ (processor.presetManager.currentPresetName, "R&B Silk");
+}
+
+TEST_F (FactoryPresets, EveryChangeIsOneHostGesture)
+{
+    OlmaProcessor processor;
+    GestureCounter counter;
+    processor.addListener (&counter);
+    processor.presetManager.applyFactoryPreset (9);
+    processor.removeListener (&counter);
+    // Six managed parameters reset, then five preset values.
+    EXPECT_EQ (counter.begins, 11);
+    EXPECT_EQ (counter.ends, 11);
+}
+
+TEST_F (FactoryPresets, OutOfRangeIndexChangesNothing)
+{
+    OlmaProcessor processor;
+    setReal (processor.parameters, "air", 3);
+    processor.presetManager.currentPresetName = "Mine";
+    const auto before = snapshot (processor);
+    GestureCounter counter;
+    processor.addListener (&counter);
+    for (int index : { -1, 10, 1000 })
+        processor.presetManager.applyFactoryPreset (index);
+    processor.removeListener (&counter);
+    EXPECT_EQ (snapshot (processor), before);
+    EXPECT_EQ (counter.begins + counter.changes, 0);
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Mine");
+}

@@ -1,0 +1,287 @@
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/TempDocuments.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+struct UserPresets : TempDocuments
+{
+    void SetUp() override
+    {
+        TempDocuments::SetUp();
+        processor = std::make_unique<OlmaProcessor>();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        TempDocuments::TearDown();
+    }
+
+    PresetManager& manager() { return processor->presetManager; }
+    juce::AudioProcessorValueTreeState& state() { return processor->parameters; }
+
+    juce::File writePreset (const juce::String& fileName, const juce::String& content)
+    {
+        const auto f = manager().getPresetsFolder().getChildFile (fileName);
+        EXPECT_TRUE (f.replaceWithText (content, false, false, nullptr));
+        return f;
+    }
+
+    static juce::String presetWith (const juce::String& children, const juce::String& root = "ZIVPRESET")
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " product=\"ZIV-OLMA\">" + children + "</" + root + ">\n";
+    }
+
+    juce::StringArray listedNames()
+    {
+        juce::StringArray names;
+        for (const auto& f : manager().getUserPresetFiles())
+            names.add (f.getFileName());
+        return names;
+    }
+
+    std::unique_ptr<OlmaProcessor> processor;
+};
+} // namespace
+
+TEST_F (UserPresets, DefaultSaveWritesTheExactFile)
+{
+    ASSERT_TRUE (manager().saveUserPreset ("Vocal"));
+    const auto file = presetsFolder().getChildFile ("Vocal.zivp");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<ZIVPRESET product=\"ZIV-OLMA\">\r\n"
+        "  <P id=\"presence\" v=\"40.0\"/>\r\n"
+        "  <P id=\"air\" v=\"50.0\"/>\r\n"
+        "  <P id=\"silk\" v=\"40.0\"/>\r\n"
+        "  <P id=\"mix\" v=\"100.0\"/>\r\n"
+        "  <P id=\"clean\" v=\"1.0\"/>\r\n"
+        "  <P id=\"stereo\" v=\"0.0\"/>\r\n"
+        "</ZIVPRESET>\r\n";
+    EXPECT_EQ (bytes.toString().toStdString(), expected);
+    EXPECT_EQ (manager().currentPresetName, "Vocal");
+}
+
+TEST_F (UserPresets, FractionalValuesUseSixteenDigits)
+{
+    setReal (state(), "silk", 45.3f);
+    ASSERT_TRUE (manager().saveUserPreset ("Fine"));
+    EXPECT_TRUE (presetsFolder().getChildFile ("Fine.zivp").loadFileAsString().contains ("<P id=\"silk\" v=\"45.29999923706055\"/>"));
+}
+
+TEST_F (UserPresets, SaveChangeLoadRoundTrip)
+{
+    setReal (state(), "presence", 63.7f); setReal (state(), "air", 12.1f); setReal (state(), "silk", 99.9f);
+    setReal (state(), "mix", 55.5f); setReal (state(), "clean", 0); setReal (state(), "stereo", 1);
+    setReal (state(), "trim", 3); setReal (state(), "bypass", 0);
+    ASSERT_TRUE (manager().saveUserPreset ("Round"));
+    const auto saved = snapshot (*processor);
+
+    manager().applyFactoryPreset (4);
+    setReal (state(), "trim", -7); setReal (state(), "bypass", 1);
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Round.zivp")));
+
+    auto expected = saved;
+    expected["trim"] = -7;  // never stored in presets
+    expected["bypass"] = 1;
+    EXPECT_EQ (snapshot (*processor), expected);
+    EXPECT_EQ (manager().currentPresetName, "Round");
+}
+
+TEST_F (UserPresets, LoadingSetsOnlyWhatTheFileLists)
+{
+    const std::tuple<const char*, const char*, float> cases[] = {
+        { "<P id=\"air\" v=\"150\"/>", "air", 100.0f },
+        { "<P id=\"air\" v=\"33.33\"/>", "air", 33.3f },
+        { "<P id=\"air\" v=\"-1e30\"/>", "air", 0.0f },
+        { "<P id=\"air\" v=\"inf\"/>", "air", 100.0f },
+        { "<P id=\"air\" v=\"nan\"/>", "air", 0.0f },
+        { "<P id=\"air\" v=\"abc\"/>", "air", 0.0f },
+        { "<P id=\"air\" v=\"12.5xyz\"/>", "air", 12.5f },
+        { "<P id=\"clean\"/>", "clean", 0.0f },
+        { "<P id=\"stereo\" v=\"0.5\"/>", "stereo", 1.0f },
+        { "<p id=\"presence\" v=\"61\"/>", "presence", 61.0f },
+    };
+    for (const auto& [element, id, value] : cases)
+    {
+        manager().applyFactoryPreset (0);
+        auto expected = snapshot (*processor);
+        expected[id] = value;
+        ASSERT_TRUE (manager().loadUserPreset (writePreset ("Case.zivp", presetWith (element)))) << element;
+        EXPECT_EQ (snapshot (*processor), expected) << element;
+        EXPECT_EQ (manager().currentPresetName, "Case");
+    }
+}
+
+TEST_F (UserPresets, SkipsUnknownAndExcludedIDs)
+{
+    setReal (state(), "trim", 2); setReal (state(), "bypass", 1);
+    const auto before = snapshot (*processor);
+    const auto file = writePreset ("Skips.zivp", presetWith ("<P id=\"bypass\" v=\"0\"/><P id=\"trim\" v=\"-12\"/>"
+                                                             "<P id=\"volume\" v=\"3\"/><P v=\"3\"/><P id=\"Air\" v=\"3\"/><Q id=\"air\" v=\"3\"/>"));
+    EXPECT_TRUE (manager().loadUserPreset (file));
+    EXPECT_EQ (snapshot (*processor), before);
+    EXPECT_EQ (manager().currentPresetName, "Skips");
+}
+
+TEST_F (UserPresets, LowerCaseRootLoadsOtherRootsDoNot)
+{
+    EXPECT_TRUE (manager().loadUserPreset (writePreset ("lower.zivp", presetWith ("<P id=\"air\" v=\"7\"/>", "zivpreset"))));
+    EXPECT_EQ (getReal (state(), "air"), 7.0f);
+    EXPECT_FALSE (manager().loadUserPreset (writePreset ("other.zivp", presetWith ("<P id=\"air\" v=\"9\"/>", "PRESET"))));
+    EXPECT_EQ (getReal (state(), "air"), 7.0f);
+    EXPECT_EQ (manager().currentPresetName, "lower");
+}
+
+TEST_F (UserPresets, BadFilesChangeNothing)
+{
+    const auto folder = manager().getPresetsFolder();
+    juce::MemoryBlock binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append ("\x00\xff\x13\x89", 4);
+    const auto binaryFile = folder.getChildFile ("binary.zivp");
+    binaryFile.replaceWithData (binary.getData(), binary.getSize());
+
+    juce::String huge = presetWith ("<P id=\"air\" v=\"1\"/>").upToLastOccurrenceOf ("</ZIVPRESET>", false, false);
+    juce::String filler;
+    for (int i = 0; i < 70000; ++i)
+        filler << "<P id=\"nothing\" v=\"0\"/>";
+    huge << filler << "</ZIVPRESET>";
+
+    const juce::File bad[] = {
+        folder.getChildFile ("missing.zivp"),
+        writePreset ("empty.zivp", ""),
+        binaryFile,
+        writePreset ("truncated.zivp", presetWith ("<P id=\"air\" v=\"1\"/>").substring (0, 70)),
+        writePreset ("text.zivp", "air=1\npresence=2\n"),
+        writePreset ("huge.zivp", huge),
+        writePreset ("wrong.zivp", presetWith ("<P id=\"air\" v=\"1\"/>", "ZIVPRESETS")),
+        folder,   // a folder, not a file
+        juce::File(),
+    };
+    setReal (state(), "air", 42);
+    manager().currentPresetName = "Kept";
+    const auto before = snapshot (*processor);
+    for (const auto& f : bad)
+    {
+        EXPECT_FALSE (manager().loadUserPreset (f)) << f.getFileName();
+        EXPECT_EQ (snapshot (*processor), before) << f.getFileName();
+        EXPECT_EQ (manager().currentPresetName, "Kept") << f.getFileName();
+    }
+}
+
+TEST_F (UserPresets, SaveNamesAreCleaned)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        { "  Lead Vox  ", "Lead Vox.zivp", "Lead Vox" },
+        { "A/B: Mix?", "AB Mix.zivp", "AB Mix" },
+        { "Mix ?", "Mix .zivp", "Mix " },
+        { "..", "...zivp", ".." },
+        { "../../escape", "....escape.zivp", "....escape" },
+        { "Vocal.take2", "Vocal.take2.zivp", "Vocal.take2" },
+    };
+    for (const auto& [requested, file, name] : cases)
+    {
+        ASSERT_TRUE (manager().saveUserPreset (requested)) << requested;
+        EXPECT_TRUE (presetsFolder().getChildFile (file).existsAsFile()) << requested;
+        EXPECT_EQ (manager().currentPresetName, juce::String (name)) << requested;
+    }
+    // Nothing was written anywhere but the presets folder.
+    EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), (int) std::size (cases));
+    EXPECT_TRUE (listedNames().contains ("Vocal.take2.zivp"));
+}
+
+TEST_F (UserPresets, NamesWithNothingLeftSaveNothing)
+{
+    manager().currentPresetName = "Kept";
+    for (const char* name : { "", "   ", "?*:|", " <> " })
+        EXPECT_FALSE (manager().saveUserPreset (name)) << name;
+    EXPECT_TRUE (listedNames().isEmpty());
+    EXPECT_EQ (manager().currentPresetName, "Kept");
+}
+
+TEST_F (UserPresets, SavingTwiceKeepsOneFileWithTheSecondValues)
+{
+    setReal (state(), "air", 10);
+    ASSERT_TRUE (manager().saveUserPreset ("Twice"));
+    setReal (state(), "air", 20);
+    ASSERT_TRUE (manager().saveUserPreset ("Twice"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Twice.zivp"));
+    EXPECT_TRUE (presetsFolder().getChildFile ("Twice.zivp").loadFileAsString().contains ("v=\"20.0\""));
+}
+
+TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    setReal (state(), "air", 10);
+    ASSERT_TRUE (manager().saveUserPreset ("Locked"));
+    const auto earlier = presetsFolder().getChildFile ("Locked.zivp").loadFileAsString();
+    manager().currentPresetName = "Kept";
+    chmod (presetsFolder().getFullPathName().toRawUTF8(), 0500);
+    setReal (state(), "air", 20);
+    EXPECT_FALSE (manager().saveUserPreset ("Locked"));
+    chmod (presetsFolder().getFullPathName().toRawUTF8(), 0700);
+    EXPECT_EQ (presetsFolder().getChildFile ("Locked.zivp").loadFileAsString(), earlier);
+    EXPECT_EQ (manager().currentPresetName, "Kept");
+}
+
+TEST_F (UserPresets, ListingIsSortedIgnoringCaseAndSkipsFolders)
+{
+    for (const char* name : { "b.zivp", "B2.zivp", "a.zivp", "C.zivp", ".hidden.zivp", "notes.txt" })
+        writePreset (name, presetWith (""));
+    presetsFolder().getChildFile ("x.zivp").createDirectory();
+    EXPECT_EQ (listedNames(), juce::StringArray (".hidden.zivp", "a.zivp", "b.zivp", "B2.zivp", "C.zivp"));
+}
+
+TEST_F (UserPresets, SteppingWrapsAndFallsBackToDefault)
+{
+    auto& m = manager();
+    m.applyFactoryPreset (9);
+    m.stepPreset (+1);
+    EXPECT_EQ (m.currentPresetName, "Default");
+    m.stepPreset (-1);
+    EXPECT_EQ (m.currentPresetName, "Parallel Sparkle");
+
+    writePreset ("a.zivp", presetWith ("<P id=\"air\" v=\"11\"/>"));
+    writePreset ("B.zivp", presetWith ("<P id=\"air\" v=\"22\"/>"));
+    m.applyFactoryPreset (0);
+    m.stepPreset (-1);
+    EXPECT_EQ (m.currentPresetName, "B");
+    EXPECT_EQ (getReal (state(), "air"), 22.0f);
+    m.stepPreset (-1);
+    EXPECT_EQ (m.currentPresetName, "a");
+    m.stepPreset (+1);
+    m.stepPreset (+1);
+    EXPECT_EQ (m.currentPresetName, "Default");
+
+    for (int delta : { +1, -1 })
+    {
+        m.currentPresetName = "Deleted long ago";
+        m.stepPreset (delta);
+        EXPECT_EQ (m.currentPresetName, "Default");
+    }
+
+    // A user preset named like a factory preset resolves to the factory one.
+    m.applyFactoryPreset (0);
+    ASSERT_TRUE (m.saveUserPreset ("Default"));
+    EXPECT_EQ (m.findCurrentPresetIndex (m.getUserPresetFiles()), 0);
+    m.stepPreset (+1);
+    EXPECT_EQ (m.currentPresetName, "Pop Shine");
+}
+
+TEST_F (UserPresets, WriteFailureReportsFalse)
+{
+    // A folder in the way of the file makes the write fail, whoever runs the test.
+    presetsFolder().getChildFile ("Blocked.zivp").getChildFile ("inside").create();
+    manager().currentPresetName = "Kept";
+    EXPECT_FALSE (manager().saveUserPreset ("Blocked"));
+    EXPECT_TRUE (presetsFolder().getChildFile ("Blocked.zivp").isDirectory());
+    EXPECT_EQ (manager().currentPresetName, "Kept");
+}

@@ -1,0 +1,252 @@
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/TempDocuments.h"
+
+#include "engine/Signals.h"
+
+namespace
+{
+using Processor = TempDocuments;
+
+std::unique_ptr<juce::XmlElement> savedXml (OlmaProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock stateBlob (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+void restore (OlmaProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST_F (Processor, FreshStateHasTheTreeThePresetAndTheVersion)
+{
+    OlmaProcessor p;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    ASSERT_GT (block.getSize(), 8u);
+    EXPECT_EQ (juce::String ((const char*) block.getData(), 4), "VC2!");
+
+    const auto xml = savedXml (p);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "ZIVOLMA");
+    EXPECT_EQ (xml->getAttributeName (0), "preset");
+    EXPECT_EQ (xml->getAttributeValue (0), "Default");
+    EXPECT_EQ (xml->getAttributeName (1), "version");
+    EXPECT_EQ (xml->getAttributeValue (1), "1.0.0");
+    EXPECT_EQ (xml->getNumChildElements(), 8);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "presence")->getDoubleAttribute ("value"), 40.0);
+}
+
+TEST_F (Processor, StateRoundTripsValuesAndPresetName)
+{
+    OlmaProcessor source;
+    source.presetManager.applyFactoryPreset (7);
+    setReal (source.parameters, "trim", -2.5f);
+    setReal (source.parameters, "bypass", 1);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    OlmaProcessor target;
+    restore (target, block);
+    EXPECT_EQ (snapshot (target), snapshot (source));
+    EXPECT_EQ (target.presetManager.currentPresetName, "Wide Air");
+}
+
+TEST_F (Processor, ForeignOrBrokenStateChangesNothing)
+{
+    OlmaProcessor p;
+    setReal (p.parameters, "air", 12);
+    p.presetManager.currentPresetName = "Mine";
+    const auto before = snapshot (p);
+
+    auto valid = stateBlob ("<ZIVOLMA preset=\"X\"><PARAM id=\"air\" value=\"90\"/></ZIVOLMA>");
+    juce::MemoryBlock badMagic (valid);
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+    const juce::MemoryBlock cases[] = {
+        stateBlob ("<OTHERPLUGIN preset=\"X\"><PARAM id=\"air\" value=\"90\"/></OTHERPLUGIN>"),
+        juce::MemoryBlock(),
+        juce::MemoryBlock ("VC2!", 4),
+        juce::MemoryBlock ("VC2!\0\0\0\0\0\0", 10),
+        badMagic,
+        juce::MemoryBlock (valid.getData(), 12),   // truncated text
+        juce::MemoryBlock ("<ZIVOLMA/>", 10),       // plain text, not the binary form
+    };
+    for (const auto& block : cases)
+    {
+        restore (p, block);
+        EXPECT_EQ (snapshot (p), before);
+        EXPECT_EQ (p.presetManager.currentPresetName, "Mine");
+    }
+    p.setStateInformation (nullptr, 0);
+    EXPECT_EQ (snapshot (p), before);
+}
+
+TEST_F (Processor, RestoredPresetNameIsTakenAsItIs)
+{
+    OlmaProcessor p;
+    restore (p, stateBlob ("<ZIVOLMA preset=\"Gone For Good\" version=\"1.0.0\"/>"));
+    EXPECT_EQ (p.presetManager.currentPresetName, "Gone For Good");
+    restore (p, stateBlob ("<ZIVOLMA version=\"1.0.0\"/>"));
+    EXPECT_EQ (p.presetManager.currentPresetName, "Default");
+}
+
+TEST_F (Processor, NonFiniteOrHugeSavedValuesNeverReachTheEngine)
+{
+    OlmaProcessor p;
+    restore (p, stateBlob ("<ZIVOLMA preset=\"x\" version=\"2.0.0\" extra=\"1\">"
+                           "<PARAM id=\"presence\" value=\"nan\"/><PARAM id=\"air\" value=\"inf\"/>"
+                           "<PARAM id=\"silk\" value=\"1e30\"/><PARAM id=\"trim\" value=\"-inf\"/>"
+                           "<PARAM id=\"mix\" value=\"-1e30\"/><PARAM id=\"future\" value=\"3\"/></ZIVOLMA>"));
+    for (const auto& [id, value] : snapshot (p))
+    {
+        auto* param = p.parameters.getParameter (id);
+        EXPECT_TRUE (std::isfinite (value)) << id;
+        EXPECT_GE (value, param->getNormalisableRange().start) << id;
+        EXPECT_LE (value, param->getNormalisableRange().end) << id;
+        EXPECT_TRUE (std::isfinite (getReal (p.parameters, id))) << id;
+    }
+    EXPECT_EQ (getReal (p.parameters, "silk"), 100.0f);
+    EXPECT_EQ (getReal (p.parameters, "mix"), 0.0f);
+
+    p.prepareToPlay (48000, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (ch, i, std::sin (0.1f * (float) i));
+    p.processBlock (buffer, midi);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+}
+
+TEST_F (Processor, ProgramsAreTheFactoryPresets)
+{
+    OlmaProcessor p;
+    EXPECT_EQ (p.getNumPrograms(), 10);
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    EXPECT_EQ (p.getProgramName (3), "R&B Silk");
+    EXPECT_EQ (p.getProgramName (9), "Parallel Sparkle");
+    EXPECT_EQ (p.getProgramName (-1), "");
+    EXPECT_EQ (p.getProgramName (10), "");
+    p.setCurrentProgram (5);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Breathy Air");
+    EXPECT_EQ (getReal (p.parameters, "air"), 85.0f);
+    p.setCurrentProgram (10);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Breathy Air");
+}
+
+TEST_F (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    OlmaProcessor p;
+    using Set = juce::AudioChannelSet;
+    const auto layout = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+    EXPECT_EQ (p.getName(), "ZIV-OLMA");
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+}
+
+TEST_F (Processor, RunsTheEngineWithTheParameterValues)
+{
+    OlmaProcessor p;
+    setReal (p.parameters, "presence", 80); setReal (p.parameters, "air", 90); setReal (p.parameters, "silk", 20);
+    setReal (p.parameters, "trim", 3); setReal (p.parameters, "mix", 70); setReal (p.parameters, "stereo", 1);
+    p.prepareToPlay (44100, 512);
+
+    // The processor refreshes the engine's settings per block, so its engine was prepared with the defaults.
+    EnhancerEngine engine;
+    engine.prepare (44100, 2);
+    const auto percent = [&] (const char* id) { return getReal (p.parameters, id) * 0.01f; };
+    engine.settings = { percent ("presence"), percent ("air"), percent ("silk"), true, true, false,
+                        getReal (p.parameters, "trim"), percent ("mix") };
+
+    juce::AudioBuffer<float> buffer (2, 512), expected (2, 512);
+    juce::MidiBuffer midi;
+    const auto l = signals::noise (512 * 20, 0.5f, 1), r = signals::noise (512 * 20, 0.5f, 2);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, l[(size_t) (block * 512 + i)]);
+            buffer.setSample (1, i, r[(size_t) (block * 512 + i)]);
+        }
+        expected.makeCopyOf (buffer);
+        p.processBlock (buffer, midi);
+        engine.process (expected.getArrayOfWritePointers(), 2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i));
+    }
+    EXPECT_EQ (p.getReadout().airGainDb.load(), engine.readout.airGainDb.load());
+}
+
+TEST_F (Processor, ClearsSurplusChannelsAndSkipsEmptyBlocks)
+{
+    OlmaProcessor p;
+    p.prepareToPlay (48000, 64);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> three (3, 64);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 64; ++i)
+            three.setSample (ch, i, 0.5f);
+    p.processBlock (three, midi);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (three.getSample (2, i), 0.0f);
+
+    const float level = p.getReadout().levelDb.load();
+    juce::AudioBuffer<float> empty (2, 0), none (0, 64);
+    p.processBlock (empty, midi);
+    p.processBlock (none, midi);
+    EXPECT_EQ (p.getReadout().levelDb.load(), level);
+}
+
+TEST_F (Processor, ProcessesBeforePrepareAndInMono)
+{
+    OlmaProcessor p;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    p.processBlock (buffer, midi);  // never prepared: runs at 48 kHz stereo
+    EXPECT_TRUE (std::isfinite (buffer.getSample (0, 10)));
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    p.prepareToPlay (44100, 128);
+    setReal (p.parameters, "presence", 0);
+    setReal (p.parameters, "air", 0);
+    juce::AudioBuffer<float> one (1, 128);
+    const auto input = signals::noise (128);
+    for (int i = 0; i < 128; ++i)
+        one.setSample (0, i, input[(size_t) i]);
+    p.processBlock (one, midi);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ (one.getSample (0, i), input[(size_t) i]);  // flat settings pass mono through
+}
