@@ -148,11 +148,10 @@ TEST_F (UserPresets, BadFilesChangeNothing)
     const auto binaryFile = folder.getChildFile ("binary.zivp");
     binaryFile.replaceWithData (binary.getData(), binary.getSize());
 
-    juce::String huge = presetWith ("<P id=\"air\" v=\"1\"/>").upToLastOccurrenceOf ("</ZIVPRESET>", false, false);
-    juce::String filler;
-    for (int i = 0; i < 70000; ++i)
-        filler << "<P id=\"nothing\" v=\"0\"/>";
-    huge << filler << "</ZIVPRESET>";
+    std::string huge = presetWith ("<P id=\"air\" v=\"1\"/>").upToLastOccurrenceOf ("</ZIVPRESET>", false, false).toStdString();
+    for (int i = 0; i < 100000; ++i)
+        huge += "<P id=\"nothing\" v=\"0\"/>";  // 2.4 MB
+    huge += "</ZIVPRESET>";
 
     const juce::File bad[] = {
         folder.getChildFile ("missing.zivp"),
@@ -160,7 +159,7 @@ TEST_F (UserPresets, BadFilesChangeNothing)
         binaryFile,
         writePreset ("truncated.zivp", presetWith ("<P id=\"air\" v=\"1\"/>").substring (0, 70)),
         writePreset ("text.zivp", "air=1\npresence=2\n"),
-        writePreset ("huge.zivp", huge),
+        writePreset ("huge.zivp", juce::String (huge)),
         writePreset ("wrong.zivp", presetWith ("<P id=\"air\" v=\"1\"/>", "ZIVPRESETS")),
         folder,   // a folder, not a file
         juce::File(),
