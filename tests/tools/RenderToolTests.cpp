@@ -1,0 +1,238 @@
+// Runs the built ziv-olma-render on real files, as a user would.
+#include "processor/OlmaProcessor.h"
+#include "support/TempDocuments.h"
+
+#include "engine/Signals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct RenderTool : TempDocuments
+{
+    struct Result
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    Result run (juce::StringArray args)
+    {
+        args.insert (0, OLMA_RENDER_PATH);
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    juce::File file (const juce::String& name) const { return documents.getChildFile (name); }
+
+    // Writes `channels` of noisy tones as 16-bit WAV, or as 24-bit FLAC / AIFF by extension.
+    juce::File writeInput (const juce::String& name, int channels, double rate, int length)
+    {
+        const auto f = file (name);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (name.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
+        else if (name.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
+        else format = std::make_unique<juce::WavAudioFormat>();
+        auto stream = std::make_unique<juce::FileOutputStream> (f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), rate, (unsigned int) channels, name.endsWith (".wav") ? 16 : 24, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> buffer (channels, length);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto tone = signals::sine (220.0 * (ch + 1), rate, length, 0.4f);
+            const auto hiss = signals::noise (length, 0.1f, (uint32_t) ch + 1);
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (ch, i, tone[(size_t) i] + hiss[(size_t) i]);
+        }
+        writer->writeFromAudioSampleBuffer (buffer, 0, length);
+        return f;
+    }
+
+    static juce::AudioBuffer<float> readAudio (const juce::File& f, double* rate = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
+        if (reader == nullptr)
+            return {};
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
+    }
+
+    // What the processor gives for `input` in blocks, with the settings applied first.
+    static juce::AudioBuffer<float> expectedRender (juce::AudioBuffer<float> input, double rate, int block,
+                                                    const std::function<void (OlmaProcessor&)>& setUp)
+    {
+        OlmaProcessor p;
+        const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        p.setBusesLayout (layout);
+        setUp (p);
+        p.prepareToPlay (rate, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < input.getNumSamples(); start += block)
+        {
+            const int n = juce::jmin (block, input.getNumSamples() - start);
+            juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), input.getNumChannels(), start, n);
+            p.processBlock (view, midi);
+        }
+        return input;
+    }
+
+    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float d = 0;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return d;
+    }
+};
+} // namespace
+
+TEST_F (RenderTool, RendersLikeAHostWithPresetAndSets)
+{
+    const auto input = writeInput ("in.wav", 2, 44100, 30000);
+    const auto result = run ({ input.getFullPathName(), file ("out.wav").getFullPathName(), "--preset", "Pop Shine",
+                               "--set", "trim=-3.5", "--set", "clean=0", "--block", "333" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0;
+    const auto rendered = readAudio (file ("out.wav"), &rate);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    ASSERT_EQ (rendered.getNumSamples(), 30000);
+    const auto expected = expectedRender (readAudio (input), 44100, 333, [] (OlmaProcessor& p)
+    {
+        p.setCurrentProgram (1);
+        auto* trim = p.parameters.getParameter ("trim");
+        trim->setValueNotifyingHost (trim->convertTo0to1 (-3.5f));
+        p.parameters.getParameter ("clean")->setValueNotifyingHost (0.0f);
+    });
+    EXPECT_EQ (maxDifference (rendered, expected), 0.0f);  // 32-bit float: exact
+}
+
+TEST_F (RenderTool, WritesEveryOutputFormatFromEveryInputFormat)
+{
+    const struct { const char* in; int channels; double rate; const char* out; float tolerance; } cases[] = {
+        { "mono.wav", 1, 48000, "mono-out.aiff", 0.0f },
+        { "stereo.flac", 2, 96000, "stereo-out.flac", 2e-7f },  // 24-bit output
+        { "stereo.aiff", 2, 22050, "stereo-out.aif", 0.0f },
+        { "mono.flac", 1, 32000, "mono-out.wav", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = writeInput (c.in, c.channels, c.rate, 12345);
+        const auto result = run ({ input.getFullPathName(), file (c.out).getFullPathName(), "--preset", "Wide Air" });
+        ASSERT_EQ (result.exitCode, 0) << c.in << ": " << result.output;
+        double rate = 0;
+        const auto rendered = readAudio (file (c.out), &rate);
+        EXPECT_EQ (rate, c.rate) << c.out;
+        ASSERT_EQ (rendered.getNumChannels(), c.channels) << c.out;
+        ASSERT_EQ (rendered.getNumSamples(), 12345) << c.out;
+        const auto expected = expectedRender (readAudio (input), c.rate, 512, [] (OlmaProcessor& p) { p.setCurrentProgram (7); });
+        EXPECT_LE (maxDifference (rendered, expected), c.tolerance) << c.out;
+    }
+}
+
+TEST_F (RenderTool, ReadoutHasOneLinePerBlock)
+{
+    const auto input = writeInput ("in.wav", 2, 48000, 10000);
+    const auto csv = file ("readout.csv");
+    ASSERT_EQ (run ({ input.getFullPathName(), file ("o.wav").getFullPathName(), "--block", "1000",
+                      "--readout", csv.getFullPathName() }).exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (csv.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 11);
+    EXPECT_EQ (lines[0], "block,airGainDb,levelDb,guardThresholdDb");
+
+    // The same blocks through the processor in this process give the same figures.
+    OlmaProcessor p;
+    p.prepareToPlay (48000, 1000);
+    auto audio = readAudio (input);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 10; ++block)
+    {
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, block * 1000, 1000);
+        p.processBlock (view, midi);
+        const auto& r = p.getReadout();
+        char line[128];
+        std::snprintf (line, sizeof (line), "%d,%.9g,%.9g,%.9g", block, (double) r.airGainDb.load(),
+                       (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
+        EXPECT_EQ (lines[block + 1], line);
+    }
+}
+
+TEST_F (RenderTool, HelpPrintsUsage)
+{
+    const auto result = run ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.startsWith ("usage: ziv-olma-render INPUT OUTPUT"));
+}
+
+TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)
+{
+    const auto input = writeInput ("in.wav", 2, 44100, 4000);
+    const auto surround = writeInput ("five.wav", 3, 44100, 100);
+    file ("notaudio.wav").replaceWithText ("hello");
+    const auto out = file ("out.wav").getFullPathName();
+    const auto in = input.getFullPathName();
+
+    const juce::StringArray cases[] = {
+        { file ("missing.wav").getFullPathName(), out },
+        { file ("notaudio.wav").getFullPathName(), out },
+        { surround.getFullPathName(), out },
+        { in, file ("out.mp3").getFullPathName() },
+        { in, out, "--set", "volume=3" },
+        { in, out, "--set", "air=loud" },
+        { in, out, "--set", "air=100.5" },
+        { in, out, "--set", "trim=-13" },
+        { in, out, "--set", "air=nan" },
+        { in, out, "--set", "air" },
+        { in, out, "--preset", "Nope" },
+        { in, out, "--preset", file ("notaudio.wav").getFullPathName() },
+        { in, out, "--block", "0" },
+        { in, out, "--block", "-5" },
+        { in, out, "--block", "12.5" },
+        { in, out, "--block" },
+        { in, in },
+        { in, documents.getChildFile ("./in.wav").getFullPathName() },
+        { in, file ("no/such/folder/out.wav").getFullPathName() },
+        { in, out, "--readout", in },
+        { in, out, "--bogus" },
+        { in },
+    };
+    const auto original = input.loadFileAsString();
+    for (const auto& args : cases)
+    {
+        const auto result = run (args);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.startsWith ("ziv-olma-render: ")) << result.output;
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << result.output;
+        EXPECT_FALSE (file ("out.wav").exists()) << args.joinIntoString (" ");
+    }
+    EXPECT_EQ (input.loadFileAsString(), original);
+    // Only the inputs are in the folder: no stray temporary files.
+    EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), 3);
+}
+
+TEST_F (RenderTool, FailureLeavesAnExistingOutputAlone)
+{
+    const auto input = writeInput ("in.wav", 2, 44100, 4000);
+    const auto out = file ("out.wav");
+    out.replaceWithText ("an earlier render");
+    EXPECT_EQ (run ({ input.getFullPathName(), out.getFullPathName(), "--set", "air=200" }).exitCode, 2);
+    EXPECT_EQ (out.loadFileAsString(), "an earlier render");
+    EXPECT_EQ (run ({ input.getFullPathName(), out.getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (readAudio (out).getNumSamples(), 4000);
+}
