@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ziv
+{
+// The kit's look for the framework's widgets: Poppins everywhere, accent buttons and menus,
+// and rotary sliders drawn as the kit's knob.
+//
+// Component properties it reads: "bipolar" on a slider (the value arc starts at the top),
+// "primary" on a button (accent look), "dark" on a button (fixed dark look in both themes).
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel() = default;
+
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+
+    juce::Font getLabelFont (juce::Label&) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    // A complete knob: scale ticks, track, value arc, body, cap, pointer and end dot.
+    void drawKnob (juce::Graphics&, juce::Rectangle<float> area, float proportion, bool bipolar, bool highlighted,
+                   bool enabled);
+};
+} // namespace ziv

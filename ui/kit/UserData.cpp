@@ -1,0 +1,43 @@
+#include "UserData.h"
+
+#include "Palette.h"
+#include "common/DocumentsFolder.h"
+#include "common/ProductInfo.h"
+
+namespace ziv
+{
+namespace
+{
+constexpr const char* themeFileName = "theme.txt";
+}
+
+juce::File userDataFolder()
+{
+    // Without a Documents folder there is no safe place: reads find nothing, writes fail.
+    const auto documents = documentsFolder();
+    if (documents == juce::File())
+        return {};
+
+    const auto folder = documents.getChildFile (product::makerFolder).getChildFile (product::familyFolder);
+    folder.createDirectory();
+    return folder;
+}
+
+void loadTheme()
+{
+    const auto folder = userDataFolder();
+    if (folder == juce::File())
+        return;
+
+    const auto file = folder.getChildFile (themeFileName);
+    if (file.existsAsFile())
+        lightTheme.store (file.loadFileAsString().trim().equalsIgnoreCase ("light"));
+}
+
+void saveTheme()
+{
+    const auto folder = userDataFolder();
+    if (folder != juce::File())
+        folder.getChildFile (themeFileName).replaceWithText (lightTheme.load() ? "light" : "dark");
+}
+} // namespace ziv
