@@ -1,0 +1,318 @@
+#include "processor/OlmaProcessor.h"
+#include "support/Render.h"
+#include "support/TempDocuments.h"
+#include "support/ThemeGuard.h"
+
+#include "ui/kit/Header.h"
+#include "ui/kit/LookAndFeel.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/PresetMenu.h"
+#include "ui/kit/SharedGfx.h"
+#include "ui/kit/ThemeColours.h"
+
+namespace
+{
+struct MenuItem
+{
+    int id;
+    juce::String text;
+    bool ticked, header, separator;
+};
+
+std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.push_back ({ item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator });
+    }
+    return items;
+}
+
+void pump (int ms = 100)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+struct CountingPresetBox : ziv::PresetBox
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        PresetBox::paint (g);
+    }
+    int paints = 0;
+};
+
+// A header in a real window on the (virtual) display, as the editor shows it.
+struct Shown
+{
+    Shown() : window ("test", juce::Colours::black, 0)
+    {
+        header.setSize (1100, 92);
+        header.setLookAndFeel (&lookAndFeel);
+        window.setContentNonOwned (&header, true);
+        window.setVisible (true);
+        pump (50);
+    }
+    ~Shown()
+    {
+        window.clearContentComponent();
+        header.setLookAndFeel (nullptr);
+    }
+
+    ziv::LookAndFeel lookAndFeel;
+    ziv::Header header { "ZIV-OLMA", "VOCAL AIR ENHANCER" };
+    juce::DocumentWindow window;
+};
+
+struct PresetControls : TempDocuments
+{
+    void SetUp() override
+    {
+        TempDocuments::SetUp();
+        processor = std::make_unique<OlmaProcessor>();
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+        processor.reset();
+        TempDocuments::TearDown();
+    }
+
+    PresetManager& manager() { return processor->presetManager; }
+
+    void addUserPreset (const juce::String& name)
+    {
+        presetsFolder().createDirectory();
+        presetsFolder().getChildFile (name + ".zivp").replaceWithText ("<ZIVPRESET product=\"ZIV-OLMA\"><P id=\"air\" v=\"9\"/></ZIVPRESET>");
+    }
+
+    ThemeGuard guard;
+    std::unique_ptr<OlmaProcessor> processor;
+};
+} // namespace
+
+TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
+{
+    auto items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
+    ASSERT_EQ (items.size(), 14u);
+    EXPECT_TRUE (items[0].header);
+    EXPECT_EQ (items[0].text, "FACTORY");
+    EXPECT_EQ (items[1].id, 1);
+    EXPECT_EQ (items[1].text, "Default");
+    EXPECT_TRUE (items[1].ticked);
+    EXPECT_EQ (items[10].id, 10);
+    EXPECT_EQ (items[10].text, "Parallel Sparkle");
+    EXPECT_TRUE (items[11].separator);
+    EXPECT_EQ (items[12].id, 5000);
+    EXPECT_EQ (items[12].text, "Save preset...");
+    EXPECT_EQ (items[13].id, 5001);
+    EXPECT_EQ (items[13].text, "Open presets folder");
+
+    addUserPreset ("b");
+    addUserPreset ("A");
+    addUserPreset ("Wide Air");
+    manager().applyFactoryPreset (7);
+    items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
+    ASSERT_EQ (items.size(), 18u);
+    EXPECT_EQ (items[11].text, "MY PRESETS");
+    EXPECT_TRUE (items[11].header);
+    EXPECT_EQ (items[12].id, 1000);
+    EXPECT_EQ (items[12].text, "A");
+    EXPECT_EQ (items[13].id, 1001);
+    EXPECT_EQ (items[13].text, "b");
+    EXPECT_EQ (items[14].text, "Wide Air");
+    int ticked = 0;
+    for (const auto& item : items)
+        ticked += item.ticked ? 1 : 0;
+    EXPECT_EQ (ticked, 2);  // both "Wide Air" items
+    EXPECT_TRUE (items[8].ticked && items[14].ticked);
+}
+
+TEST_F (PresetControls, MenuAnswersApplyLoadOrDoNothing)
+{
+    addUserPreset ("Mine");
+    const auto files = manager().getUserPresetFiles();
+    int refreshes = 0;
+    const auto refresh = [&] { ++refreshes; };
+
+    ziv::handlePresetMenuResult (8, manager(), files, nullptr, refresh);
+    EXPECT_EQ (manager().currentPresetName, "Wide Air");
+    EXPECT_EQ (refreshes, 1);
+
+    ziv::handlePresetMenuResult (1000, manager(), files, nullptr, refresh);
+    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (refreshes, 2);
+
+    ziv::handlePresetMenuResult (1001, manager(), files, nullptr, refresh);  // no such file: fails, still refreshes
+    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (refreshes, 3);
+
+    for (int nothing : { 0, -1, 5002, 99999 })
+        ziv::handlePresetMenuResult (nothing, manager(), files, nullptr, refresh);
+    ziv::handlePresetMenuResult (999, manager(), files, nullptr, refresh);  // factory range, unknown index
+    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (refreshes, 4);
+}
+
+TEST_F (PresetControls, SaveDialogOffersANameAndSavesOnReturn)
+{
+    Shown shown;
+    int refreshes = 0;
+    auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; });
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "My preset");
+    EXPECT_TRUE (static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    pump();
+    EXPECT_FALSE (presetsFolder().getChildFile ("My preset.zivp").exists());
+    EXPECT_EQ (refreshes, 0);
+
+    manager().applyFactoryPreset (1);
+    dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; });
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Pop Shine");
+    dialog->getTextEditor ("name")->setText ("  Lead Vox ");
+    EXPECT_TRUE (static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pump();
+    EXPECT_TRUE (presetsFolder().getChildFile ("Lead Vox.zivp").existsAsFile());
+    EXPECT_EQ (manager().currentPresetName, "Lead Vox");
+    EXPECT_EQ (refreshes, 1);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (PresetControls, SaveDialogWithAnEmptyNameSavesNothing)
+{
+    Shown shown;
+    int refreshes = 0;
+    auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; });
+    dialog->getTextEditor ("name")->setText (" ?? ");
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (refreshes, 0);
+    EXPECT_TRUE (manager().getUserPresetFiles().isEmpty());
+}
+
+TEST_F (PresetControls, TheMenuOpensInARealWindow)
+{
+    Shown shown;
+    ziv::showPresetMenu (manager(), &shown.header.presetBox, [] {});
+    pump();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (PresetControls, ClosingTheEditorWithTheMenuOpenIsSafe)
+{
+    int refreshes = 0;
+    {
+        Shown shown;
+        ziv::showPresetMenu (manager(), &shown.header.presetBox, [&] { ++refreshes; });
+        pump (50);
+    }
+    pump (200);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+    EXPECT_EQ (refreshes, 0);
+}
+
+TEST_F (PresetControls, ClosingTheEditorWithTheDialogOpenDismissesIt)
+{
+    int refreshes = 0;
+    {
+        Shown shown;
+        auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; });
+        dialog->getTextEditor ("name")->setText ("Orphan");
+        pump (50);
+    }
+    pump (200);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (refreshes, 0);
+    EXPECT_FALSE (presetsFolder().getChildFile ("Orphan.zivp").exists());
+}
+
+TEST_F (PresetControls, PresetBoxRepaintsOnlyForNewText)
+{
+    juce::DocumentWindow window ("box", juce::Colours::black, 0);
+    CountingPresetBox box;
+    box.setSize (150, 34);
+    window.setContentNonOwned (&box, true);
+    window.setVisible (true);
+    pump();
+    const int before = box.paints;
+    box.setName ("Default");
+    pump();
+    EXPECT_EQ (box.paints, before);
+    EXPECT_EQ (box.getName(), "");  // the component's own name is untouched
+    box.setName ("Pop Shine");
+    pump();
+    EXPECT_GT (box.paints, before);
+    EXPECT_EQ (box.getDisplayText(), "Pop Shine");
+    int clicks = 0;
+    box.onClick = [&] { ++clicks; };
+    box.mouseUp (render::mouseAt (box, { 500.0f, 500.0f }));  // any release counts
+    EXPECT_EQ (clicks, 1);
+    window.clearContentComponent();
+}
+
+TEST (Header, LaysOutItsControlsFromTheRight)
+{
+    ziv::Header header ("ZIV-OLMA", "VOCAL AIR ENHANCER");
+    header.setSize (1100, 92);
+    EXPECT_EQ (header.presetBox.getBounds(), juce::Rectangle<int> (732, 28, 150, 34));
+    EXPECT_EQ (header.prevButton.getBounds(), juce::Rectangle<int> (890, 28, 34, 34));
+    EXPECT_EQ (header.nextButton.getBounds(), juce::Rectangle<int> (932, 28, 34, 34));
+    EXPECT_EQ (header.themeToggle.getBounds(), juce::Rectangle<int> (974, 28, 62, 34));
+    EXPECT_EQ (header.gearButton.getBounds(), juce::Rectangle<int> (1044, 28, 34, 34));
+    EXPECT_EQ (header.getIndexOfChildComponent (&header.gearButton), 4);  // on top
+}
+
+TEST (Header, RendersBothThemesForReview)
+{
+    ThemeGuard guard;
+    ziv::LookAndFeel lookAndFeel;
+    ziv::Header header ("ZIV-OLMA", "VOCAL AIR ENHANCER");
+    header.setLookAndFeel (&lookAndFeel);
+    header.setSize (1100, 92);
+    for (bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        const auto image = render::paint (1100, 92, [&] (juce::Graphics& g)
+        {
+            g.fillAll (ziv::palette().background);
+            header.paintEntireComponent (g, false);
+        });
+        render::saveForReview (image, light ? "header-light" : "header-dark");
+        EXPECT_FALSE (render::ink (image.getClippedImage ({ 26, 27, 90, 36 }), 100).isEmpty());  // the logo
+    }
+    header.setLookAndFeel (nullptr);
+    ASSERT_TRUE (ziv::SharedGfx::getInstance()->headerImage.isValid());
+    EXPECT_EQ (ziv::SharedGfx::getInstance()->headerImage.getWidth(), 500);
+    EXPECT_EQ (ziv::SharedGfx::getInstance()->headerImage.getHeight(), 200);
+    // The light copy is darker, with the same alpha.
+    const auto& img = ziv::SharedGfx::getInstance()->headerImage;
+    const auto& dim = ziv::SharedGfx::getInstance()->headerImageTinted;
+    const auto c = img.getPixelAt (260, 100), d = dim.getPixelAt (260, 100);
+    EXPECT_EQ (c.getAlpha(), d.getAlpha());
+    EXPECT_NEAR (d.getBrightness(), 0.55f * c.getBrightness(), 0.02f);
+}
+
+TEST (Header, LetteringIsCentredWithOrWithoutAProductWord)
+{
+    ThemeGuard guard;
+    ziv::lightTheme = false;  // a backdrop faint enough to tell the lettering by its alpha
+    for (const char* title : { "ZIV-OLMA", "ZIVOLMA" })
+    {
+        ziv::Header header (title, "");
+        header.setSize (1100, 92);
+        // Only the lettering: the logo, cone and controls lie outside this band.
+        const auto image = render::paint (1100, 92, [&] (juce::Graphics& g) { header.paint (g); });
+        const auto band = image.getClippedImage ({ 300, 8, 500, 50 });
+        const auto ink = render::ink (band, 160);
+        ASSERT_FALSE (ink.isEmpty()) << title;
+        EXPECT_NEAR (300 + ink.getCentreX(), 550, 4) << title;
+        if (juce::String (title).contains ("-"))
+            EXPECT_GT (ink.getWidth(), 150) << title;
+        else
+            EXPECT_LT (ink.getWidth(), 110) << title;
+    }
+}

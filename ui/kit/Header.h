@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IconButton.h"
+#include "PresetBox.h"
+#include "ThemeToggle.h"
+
+namespace ziv
+{
+// The editor's top bar: the logo, the product's lettering with its glowing "V-", a tracked
+// subtitle, and on the right the preset box, previous/next, the theme toggle and the gear.
+class Header : public juce::Component
+{
+public:
+    Header (juce::String title, juce::String subtitle);
+    ~Header() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    PresetBox presetBox;
+    IconButton prevButton { IconButton::previous };
+    IconButton nextButton { IconButton::next };
+    IconButton gearButton { IconButton::gear };
+    ThemeToggle themeToggle;
+
+private:
+    void paintLettering (juce::Graphics&, float centreX);
+
+    juce::String title, subtitle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
+};
+
+// Decodes the header picture and makes its light-theme copy, once per process.
+void prepareHeaderImages();
+} // namespace ziv

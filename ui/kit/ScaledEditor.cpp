@@ -1,0 +1,108 @@
+#include "ScaledEditor.h"
+
+#include "Palette.h"
+#include "ThemeColours.h"
+#include "UserData.h"
+
+#include <cstdlib>
+
+namespace ziv
+{
+ScaledEditor::ScaledEditor (juce::AudioProcessor& processor) : AudioProcessorEditor (processor)
+{
+    applyThemeColours (lookAndFeel);
+    loadTheme();
+    applyThemeColours (lookAndFeel);
+    if (&getLookAndFeel() != &lookAndFeel)
+        setLookAndFeel (&lookAndFeel);
+}
+
+ScaledEditor::~ScaledEditor()
+{
+    stopTimer();
+    writeWidthIfPending();
+    setLookAndFeel (nullptr);
+}
+
+juce::File ScaledEditor::getWindowSizeFile() const
+{
+    const auto folder = userDataFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("window_" + processor.getName() + ".txt");
+}
+
+void ScaledEditor::setContent (juce::Component* content)
+{
+    contentComponent = content;
+    addAndMakeVisible (content);
+
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    const int width = readSavedWidth();
+    setSize (width, juce::roundToInt ((float) width * (float) designHeight / (float) designWidth));
+
+    // Armed only now, so restoring the size never rewrites the file.
+    sizeSaveEnabled = true;
+    startTimer (timerIntervalMs);
+}
+
+void ScaledEditor::clearContent()
+{
+    stopTimer();
+    writeWidthIfPending();
+    if (contentComponent != nullptr)
+        removeChildComponent (contentComponent);
+    contentComponent = nullptr;
+}
+
+void ScaledEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (palette().background);
+}
+
+void ScaledEditor::resized()
+{
+    if (contentComponent != nullptr)
+    {
+        contentComponent->setBounds (0, 0, designWidth, designHeight);
+        const float scale = (float) getWidth() / (float) designWidth;
+        contentComponent->setTransform (juce::AffineTransform::scale (scale, scale));
+    }
+
+    if (sizeSaveEnabled)
+    {
+        sizeSavePending = true;
+        sizeSaveCountdown = saveDelayTicks;
+    }
+}
+
+void ScaledEditor::timerCallback()
+{
+    tick();
+
+    if (sizeSavePending && sizeSaveCountdown > 0 && --sizeSaveCountdown == 0)
+        writeWidthIfPending();
+}
+
+int ScaledEditor::readSavedWidth() const
+{
+    const auto file = getWindowSizeFile();
+    if (! file.existsAsFile())
+        return designWidth;
+
+    const int width = std::atoi (file.loadFileAsString().trim().toRawUTF8());
+    return width >= minimumWidth && width <= maximumWidth ? width : designWidth;
+}
+
+void ScaledEditor::writeWidthIfPending()
+{
+    if (! sizeSavePending)
+        return;
+
+    sizeSavePending = false;
+    const auto file = getWindowSizeFile();
+    if (file != juce::File())
+        file.replaceWithText (juce::String (getWidth()));
+}
+} // namespace ziv

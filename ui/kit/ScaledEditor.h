@@ -1,0 +1,55 @@
+#pragma once
+
+#include "LookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ziv
+{
+// An editor window whose whole interface is laid out once at 1100 × 700 inside one content
+// component and shown scaled to the window. The width is remembered in
+// "window_<product>.txt" in the user data folder, written about a second after the last resize
+// (or at once when the editor closes), never on open. Runs the 33 ms timer behind `tick`.
+class ScaledEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    static constexpr int designWidth = 1100, designHeight = 700;
+    static constexpr int minimumWidth = 660, minimumHeight = 420, maximumWidth = 1760, maximumHeight = 1120;
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int saveDelayTicks = 30;
+
+    explicit ScaledEditor (juce::AudioProcessor&);
+    ~ScaledEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Called on every timer tick; the product's editor animates here.
+    virtual void tick() {}
+
+    // window_<product name>.txt in the user data folder.
+    juce::File getWindowSizeFile() const;
+
+protected:
+    // Shows the design-size content, restores the saved width, arms saving and starts the timer.
+    void setContent (juce::Component* content);
+
+    // Stops the timer, writes a pending width and detaches the content. Subclasses call it first
+    // in their destructor, before destroying the content they own.
+    void clearContent();
+
+    LookAndFeel lookAndFeel;
+
+private:
+    int readSavedWidth() const;
+    void writeWidthIfPending();
+
+    juce::Component* contentComponent = nullptr;
+    bool sizeSaveEnabled = false;
+    bool sizeSavePending = false;
+    int sizeSaveCountdown = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
+};
+} // namespace ziv
