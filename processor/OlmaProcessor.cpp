@@ -3,6 +3,7 @@
 #include "Parameters.h"
 #include "common/DocumentsFolder.h"
 #include "common/ProductInfo.h"
+#include "ui/editor/OlmaEditor.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ bool OlmaProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* OlmaProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OlmaEditor (*this);
 }
 
 bool OlmaProcessor::hasEditor() const { return true; }

@@ -1,0 +1,57 @@
+// Renders the whole editor, with the engine fed the demo voice so the screen is alive, in both
+// themes at 660, 1100 and 1760 pixels wide into the build's review folder.
+#include "processor/OlmaProcessor.h"
+#include "support/Render.h"
+#include "support/TempDocuments.h"
+#include "support/ThemeGuard.h"
+
+#include "DemoVoice.h"
+#include "ui/editor/OlmaEditor.h"
+#include "ui/kit/Palette.h"
+
+namespace
+{
+using EditorReview = TempDocuments;
+
+// Plays `seconds` of the demo voice through the processor, ticking the editor every 33 ms.
+void play (OlmaProcessor& processor, OlmaEditor& editor, double seconds)
+{
+    const double rate = 48000;
+    auto voice = makeDemoVoice (rate, seconds, 2);
+    processor.prepareToPlay (rate, 1584);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 1584 <= voice.getNumSamples(); start += 1584)  // 33 ms blocks
+    {
+        juce::AudioBuffer<float> block (voice.getArrayOfWritePointers(), 2, start, 1584);
+        processor.processBlock (block, midi);
+        editor.timerCallback();
+    }
+}
+} // namespace
+
+TEST_F (EditorReview, RendersBothThemesAtThreeSizes)
+{
+    ThemeGuard guard;
+    OlmaProcessor processor;
+    processor.presetManager.applyFactoryPreset (1);
+    OlmaEditor editor (processor);
+    play (processor, editor, 5.3);
+
+    std::map<bool, juce::Image> at1100;
+    for (bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        for (int width : { 660, 1100, 1760 })
+        {
+            editor.setSize (width, juce::roundToInt (width * 700.0f / 1100.0f));
+            const auto image = render::component (editor);
+            EXPECT_EQ (image.getWidth(), width);
+            render::saveForReview (image, juce::String ("editor-") + (light ? "light-" : "dark-") + juce::String (width));
+            if (width == 1100)
+                at1100[light] = image;
+        }
+    }
+    EXPECT_FALSE (render::same (at1100[false], at1100[true]));
+    // The screen is alive: the air readout shows a boost.
+    EXPECT_GT (editor.getContent()->screen.getDisplayedAirDb(), 1.0f);
+}

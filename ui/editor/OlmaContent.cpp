@@ -1,0 +1,128 @@
+#include "OlmaContent.h"
+
+#include "Parameters.h"
+#include "common/ProductInfo.h"
+#include "processor/OlmaProcessor.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Panel.h"
+#include "ui/kit/PresetMenu.h"
+#include "ui/kit/SharedGfx.h"
+#include "ui/kit/TrackedText.h"
+
+#ifndef OLMA_WEBSITE_URL
+ #define OLMA_WEBSITE_URL "https://example.com/ziv-olma"
+#endif
+
+namespace
+{
+constexpr int visitWebsiteItem = 5;
+
+juce::String percentText (float value) { return formatPercent (value); }
+juce::String decibelText (float value) { return formatDecibels (value); }
+} // namespace
+
+OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged)
+    : processor (p),
+      header (product::name, "VOCAL AIR ENHANCER"),
+      screen (p),
+      presenceKnob (p.parameters, ParameterIDs::presence, "PRESENCE", 110, percentText, false),
+      airKnob (p.parameters, ParameterIDs::air, "AIR", 110, percentText, false),
+      silkKnob (p.parameters, ParameterIDs::silk, "SILK", 110, percentText, false),
+      trimKnob (p.parameters, ParameterIDs::trim, "TRIM", 80, decibelText, true),
+      mixKnob (p.parameters, ParameterIDs::mix, "MIX", 80, percentText, false),
+      cleanToggle (p.parameters, ParameterIDs::clean, "CLEAN"),
+      stereoToggle (p.parameters, ParameterIDs::stereo, "STEREO AIR"),
+      bypassToggle (p.parameters, ParameterIDs::bypass, "BYPASS")
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &header, &screen, &presenceKnob, &airKnob, &silkKnob, &trimKnob,
+                                                                 &mixKnob, &cleanToggle, &stereoToggle, &bypassToggle })
+        addAndMakeVisible (child);
+
+    header.themeToggle.onChange = std::move (onThemeChanged);
+    refreshPresetName();
+
+    header.presetBox.onClick = [this] { ziv::showPresetMenu (processor.presetManager, &header.presetBox, [this] { refreshPresetName(); }); };
+    header.prevButton.onClick = [this]
+    {
+        processor.presetManager.stepPreset (-1);
+        refreshPresetName();
+    };
+    header.nextButton.onClick = [this]
+    {
+        processor.presetManager.stepPreset (+1);
+        refreshPresetName();
+    };
+    header.gearButton.onClick = [this] { showGearMenu(); };
+
+    setSize (1100, 700);
+}
+
+OlmaContent::~OlmaContent() = default;
+
+void OlmaContent::refreshPresetName()
+{
+    header.presetBox.setName (processor.presetManager.currentPresetName);
+}
+
+void OlmaContent::tick()
+{
+    screen.tick();
+}
+
+void OlmaContent::resized()
+{
+    header.setBounds (0, 0, getWidth(), 92);
+    screen.setBounds (32, 120, 1036, 316);
+    presenceKnob.setBounds (79, 484, 110, 150);
+    airKnob.setBounds (274, 484, 110, 150);
+    silkKnob.setBounds (470, 484, 110, 150);
+    trimKnob.setBounds (699, 502, 80, 120);
+    mixKnob.setBounds (819, 502, 80, 120);
+    cleanToggle.setBounds (938, 510, 130, 22);
+    stereoToggle.setBounds (938, 548, 130, 22);
+    bypassToggle.setBounds (938, 586, 130, 22);
+}
+
+void OlmaContent::paint (juce::Graphics& g)
+{
+    const auto& p = ziv::palette();
+    const auto& a = ziv::accents();
+    const bool light = ziv::lightTheme.load();
+    const float w = (float) getWidth(), h = (float) getHeight();
+
+    g.fillAll (p.background);
+
+    // Two soft glows: the primary accent from the top left, the secondary from the bottom right.
+    const auto primary = a.primary.withAlpha ((juce::uint8) (light ? 41 : 33));
+    g.setGradientFill (juce::ColourGradient (primary, 0.12f * w, 0.0f, primary.withAlpha ((juce::uint8) 0), 0.12f * w + 700.0f, 120.0f, true));
+    g.fillAll();
+    const auto secondary = a.secondary.withAlpha ((juce::uint8) 41);
+    g.setGradientFill (juce::ColourGradient (secondary, 0.92f * w, h, secondary.withAlpha ((juce::uint8) 0), 0.92f * w + 800.0f, h - 120.0f, true));
+    g.fillAll();
+
+    ziv::drawPanel (g, { 21.0f, 109.0f, 1058.0f, 338.0f }, 14.0f);
+    ziv::drawPanel (g, { 21.0f, 465.0f, 1058.0f, 182.0f }, 14.0f);
+
+    g.setColour (p.line);
+    g.fillRect (660, 484, 1, 146);
+    g.fillRect (0.0f, 664.0f, w, 1.0f);
+
+    g.setColour (p.textSecondary);
+    const juce::Rectangle<float> footer (26.0f, 664.0f, juce::jmax (w - 52.0f, 0.0f), 36.0f);
+    const auto font = ziv::makeFont (10.5f, 0);
+    ziv::drawTrackedText (g, juce::String (product::name) + "   v" + product::version, footer, font, 3.5f, juce::Justification::centredLeft);
+    ziv::drawTrackedText (g, "BREATHE LIGHT INTO YOUR VOCALS.", footer, font, 3.5f, juce::Justification::centredRight);
+}
+
+void OlmaContent::showGearMenu()
+{
+    const juce::URL site (OLMA_WEBSITE_URL);
+    juce::PopupMenu menu;
+    menu.addItem (visitWebsiteItem, "Visit " + site.getDomain());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton),
+                        [site] (int result)
+                        {
+                            if (result == visitWebsiteItem)
+                                site.launchInDefaultBrowser();
+                        });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "OlmaScreen.h"
+#include "ui/kit/Header.h"
+#include "ui/kit/Knob.h"
+#include "ui/kit/Toggle.h"
+
+class OlmaProcessor;
+
+// The editor's 1100 × 700 design-size content: header, screen, five knobs and three switches
+// bound to the parameters, and the backdrop behind them.
+class OlmaContent : public juce::Component
+{
+public:
+    OlmaContent (OlmaProcessor&, std::function<void()> onThemeChanged);
+    ~OlmaContent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void tick();
+
+    // Shows the preset manager's current name in the preset box.
+    void refreshPresetName();
+
+    OlmaProcessor& processor;
+    ziv::Header header;
+    OlmaScreen screen;
+    ziv::Knob presenceKnob, airKnob, silkKnob, trimKnob, mixKnob;
+    ziv::Toggle cleanToggle, stereoToggle, bypassToggle;
+
+private:
+    void showGearMenu();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaContent)
+};

@@ -1,0 +1,46 @@
+#include "OlmaEditor.h"
+
+#include "processor/OlmaProcessor.h"
+
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeColours.h"
+
+namespace
+{
+void repaintTree (juce::Component& component)
+{
+    component.repaint();
+    for (auto* child : component.getChildren())
+        repaintTree (*child);
+}
+} // namespace
+
+OlmaEditor::OlmaEditor (OlmaProcessor& processor) : ScaledEditor (processor)
+{
+    ziv::accents().primary = juce::Colour (primaryAccent);
+    ziv::accents().secondary = juce::Colour (secondaryAccent);
+    ziv::applyThemeColours (lookAndFeel);
+
+    content = std::make_unique<OlmaContent> (processor, [this] { onThemeChanged(); });
+    setContent (content.get());
+}
+
+OlmaEditor::~OlmaEditor()
+{
+    clearContent();
+}
+
+void OlmaEditor::tick()
+{
+    if (content != nullptr)
+        content->tick();
+}
+
+void OlmaEditor::onThemeChanged()
+{
+    ziv::applyThemeColours (lookAndFeel);
+    sendLookAndFeelChange();
+    repaint();
+    if (content != nullptr)
+        repaintTree (*content);
+}

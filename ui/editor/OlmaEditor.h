@@ -1,0 +1,27 @@
+#pragma once
+
+#include "OlmaContent.h"
+#include "ui/kit/ScaledEditor.h"
+
+class OlmaProcessor;
+
+// The plug-in's editor window: the product's accents, and its content shown by the scaled frame.
+class OlmaEditor : public ziv::ScaledEditor
+{
+public:
+    static constexpr juce::uint32 primaryAccent = 0xFF59D8FF, secondaryAccent = 0xFFB48CFF;
+
+    explicit OlmaEditor (OlmaProcessor&);
+    ~OlmaEditor() override;
+
+    void tick() override;
+
+    OlmaContent* getContent() const noexcept { return content.get(); }
+
+private:
+    void onThemeChanged();
+
+    std::unique_ptr<OlmaContent> content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaEditor)
+};
