@@ -40,6 +40,22 @@ inline juce::Rectangle<int> ink (const juce::Image& image, int threshold = 40)
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+// The box of every pixel that differs from `background` by more than `tolerance`.
+inline juce::Rectangle<int> inkOn (const juce::Image& image, juce::Colour background, int tolerance = 60)
+{
+    juce::Image mask (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const int d = std::abs (c.getRed() - background.getRed()) + std::abs (c.getGreen() - background.getGreen())
+                        + std::abs (c.getBlue() - background.getBlue());
+            if (d > tolerance)
+                mask.setPixelAt (x, y, juce::Colours::white);
+        }
+    return ink (mask, 0);
+}
+
 inline bool same (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())

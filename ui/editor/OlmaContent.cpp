@@ -119,7 +119,7 @@ void OlmaContent::showGearMenu()
     const juce::URL site (OLMA_WEBSITE_URL);
     juce::PopupMenu menu;
     menu.addItem (visitWebsiteItem, "Visit " + site.getDomain());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton),
                         [site] (int result)
                         {
                             if (result == visitWebsiteItem)

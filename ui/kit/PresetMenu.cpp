@@ -73,7 +73,11 @@ void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, s
     auto menu = buildPresetMenu (manager, userFiles);
     juce::Component::SafePointer<juce::Component> target (targetComponent);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (targetComponent),
+    auto options = juce::PopupMenu::Options().withTargetComponent (targetComponent);
+    if (targetComponent != nullptr)
+        options = options.withDeletionCheck (*targetComponent);  // the menu closes with its editor
+
+    menu.showMenuAsync (options,
                         [&manager, userFiles, target, hadTarget = targetComponent != nullptr,
                          onPresetChanged = std::move (onPresetChanged)] (int result)
                         {

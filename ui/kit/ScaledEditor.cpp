@@ -49,6 +49,9 @@ void ScaledEditor::setContent (juce::Component* content)
 
 void ScaledEditor::clearContent()
 {
+    // Open menus were drawn with this editor's look-and-feel and answer to its content:
+    // they close with it.
+    juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     writeWidthIfPending();
     if (contentComponent != nullptr)

@@ -1,0 +1,94 @@
+// Paint costs of the editor: one full repaint of the screen and of the whole editor into an
+// image at scale 1.0 and 1.6 in both themes, and opening (construct + first paint) an editor.
+#include "processor/OlmaProcessor.h"
+#include "ui/editor/OlmaEditor.h"
+#include "ui/kit/Palette.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+OlmaProcessor& processor()
+{
+    static OlmaProcessor p;
+    return p;
+}
+
+// A live-looking screen: a boost, a level history and a hiss limit.
+void warmUp (OlmaEditor& editor)
+{
+    auto& readout = const_cast<EngineReadout&> (processor().getReadout());
+    for (int i = 0; i < 150; ++i)
+    {
+        readout.airGainDb.store (6.0f + 3.0f * std::sin (0.1f * (float) i));
+        readout.levelDb.store (-30.0f + 20.0f * std::sin (0.07f * (float) i));
+        readout.guardThresholdDb.store (-55.0f);
+        editor.timerCallback();
+    }
+}
+
+void paintInto (juce::Component& component, float scale, juce::Image& image)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, false);
+}
+
+void repaint (benchmark::State& state, bool screenOnly)
+{
+    const bool light = state.range (0) != 0;
+    const float scale = (float) state.range (1) / 10.0f;
+    ziv::lightTheme = light;
+    OlmaEditor editor (processor());
+    warmUp (editor);
+    juce::Component& target = screenOnly ? static_cast<juce::Component&> (editor.getContent()->screen) : editor;
+    if (! screenOnly)
+        editor.setSize (juce::roundToInt (1100 * scale), juce::roundToInt (700 * scale));
+    const float imageScale = screenOnly ? scale : 1.0f;  // the editor scales itself
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) target.getWidth() * imageScale),
+                       juce::roundToInt ((float) target.getHeight() * imageScale), true);
+    for (auto _ : state)
+    {
+        editor.timerCallback();  // a new frame of the animation, as the timer would give
+        paintInto (target, imageScale, image);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+    state.SetLabel (juce::String (light ? "light" : "dark").toStdString());
+}
+
+void ScreenRepaint (benchmark::State& state) { repaint (state, true); }
+void EditorRepaint (benchmark::State& state) { repaint (state, false); }
+
+void EditorOpen (benchmark::State& state)
+{
+    ziv::lightTheme = false;
+    juce::Image image (juce::Image::ARGB, 1100, 700, true);
+    for (auto _ : state)
+    {
+        OlmaEditor editor (processor());
+        paintInto (editor, 1.0f, image);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+} // namespace
+
+BENCHMARK (ScreenRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    // Never the real user's files: the editor reads its theme and window size from here.
+    const auto documents = juce::File::createTempFile ("ziv-olma-bench");
+    documents.createDirectory();
+    setenv ("ZIV_OLMA_DOCUMENTS", documents.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    documents.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,137 @@
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/Render.h"
+#include "support/TempDocuments.h"
+#include "support/ThemeGuard.h"
+
+#include "ui/editor/OlmaEditor.h"
+#include "ui/kit/Palette.h"
+
+namespace
+{
+struct Editor : TempDocuments
+{
+    void SetUp() override
+    {
+        TempDocuments::SetUp();
+        processor = std::make_unique<OlmaProcessor>();
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        processor.reset();
+        TempDocuments::TearDown();
+    }
+
+    ThemeGuard guard;
+    std::unique_ptr<OlmaProcessor> processor;
+};
+} // namespace
+
+TEST_F (Editor, OpensAtTheDesignLayout)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
+    auto* editor = dynamic_cast<OlmaEditor*> (created.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 700);
+    auto& c = *editor->getContent();
+    EXPECT_EQ (c.header.getBounds(), juce::Rectangle<int> (0, 0, 1100, 92));
+    EXPECT_EQ (c.screen.getBounds(), juce::Rectangle<int> (32, 120, 1036, 316));
+    EXPECT_EQ (c.presenceKnob.getBounds(), juce::Rectangle<int> (79, 484, 110, 150));
+    EXPECT_EQ (c.trimKnob.getBounds(), juce::Rectangle<int> (699, 502, 80, 120));
+    EXPECT_EQ (c.bypassToggle.getBounds(), juce::Rectangle<int> (938, 586, 130, 22));
+    EXPECT_EQ (ziv::accents().primary.getARGB(), 0xFF59D8FFu);
+    EXPECT_EQ (ziv::accents().secondary.getARGB(), 0xFFB48CFFu);
+    EXPECT_EQ (editor->getLookAndFeel().findColour (juce::CaretComponent::caretColourId).getARGB(), 0xFF59D8FFu);
+    EXPECT_EQ (c.header.presetBox.getDisplayText(), "Default");
+}
+
+TEST_F (Editor, ControlsAndParametersMoveEachOther)
+{
+    OlmaEditor editor (*processor);
+    auto& c = *editor.getContent();
+    c.silkKnob.slider.setValue (87.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "silk"), 87.0f);
+    setReal (processor->parameters, "mix", 25.0f);
+    EXPECT_EQ (c.mixKnob.slider.getValue(), 25.0);
+    setReal (processor->parameters, "trim", -3.0f);
+    EXPECT_EQ (c.trimKnob.slider.getValue(), -3.0);
+
+    c.bypassToggle.mouseUp (render::mouseAt (c.bypassToggle, { 10, 10 }));
+    EXPECT_EQ (getReal (processor->parameters, "bypass"), 1.0f);
+    setReal (processor->parameters, "stereo", 1.0f);
+    EXPECT_TRUE (c.stereoToggle.isOn());
+}
+
+TEST_F (Editor, PreviousAndNextWrapAndUpdateTheBox)
+{
+    OlmaEditor editor (*processor);
+    auto& header = editor.getContent()->header;
+    header.prevButton.onClick();
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Parallel Sparkle");
+    EXPECT_EQ (header.presetBox.getDisplayText(), "Parallel Sparkle");
+    header.nextButton.onClick();
+    header.nextButton.onClick();
+    EXPECT_EQ (header.presetBox.getDisplayText(), "Pop Shine");
+
+    // A host's program change shows only after the next preset action here.
+    processor->setCurrentProgram (4);
+    EXPECT_EQ (header.presetBox.getDisplayText(), "Pop Shine");
+}
+
+TEST_F (Editor, ThemeFlipRecoloursEverything)
+{
+    ziv::lightTheme = false;
+    OlmaEditor editor (*processor);
+    const auto dark = render::component (editor);
+    editor.getContent()->header.themeToggle.mouseUp (render::mouseAt (editor.getContent()->header.themeToggle, { 5, 5 }));
+    EXPECT_TRUE (ziv::lightTheme.load());
+    EXPECT_EQ (kitFolder().getChildFile ("theme.txt").loadFileAsString(), "light");
+    EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xFFFFFFFFu);
+    const auto light = render::component (editor);
+    // Every control changed: sample the backdrop, a knob, a switch, the screen and the footer.
+    for (auto point : { juce::Point<int> (5, 200), juce::Point<int> (134, 540), juce::Point<int> (950, 597),
+                        juce::Point<int> (60, 140), juce::Point<int> (550, 690) })
+        EXPECT_GT (render::distance (dark.getPixelAt (point.x, point.y), light.getPixelAt (point.x, point.y)), 100) << point.toString();
+}
+
+TEST_F (Editor, TickAnimatesOnlyTheScreen)
+{
+    OlmaEditor editor (*processor);
+    auto& r = const_cast<EngineReadout&> (processor->getReadout());
+    r.airGainDb.store (8.0f);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getContent()->screen.getDisplayedAirDb(), 4.0f);
+}
+
+TEST_F (Editor, GearMenuOffersTheWebSite)
+{
+    juce::DocumentWindow window ("editor", juce::Colours::black, 0);
+    OlmaEditor editor (*processor);
+    window.setContentNonOwned (&editor, true);
+    window.setVisible (true);
+    editor.getContent()->header.gearButton.onClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    window.clearContentComponent();
+}
+
+TEST_F (Editor, ClosingWithThePresetMenuOpenIsSafe)
+{
+    {
+        juce::DocumentWindow window ("editor", juce::Colours::black, 0);
+        OlmaEditor editor (*processor);
+        window.setContentNonOwned (&editor, true);
+        window.setVisible (true);
+        editor.getContent()->header.presetBox.onClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        window.clearContentComponent();
+    }
+    // The menu went with its editor, and its answer (a dismissal) reached no one.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
+}
