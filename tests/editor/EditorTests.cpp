@@ -1,7 +1,7 @@
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaEditor.h"
@@ -9,23 +9,16 @@
 
 namespace
 {
-struct Editor : TempDocuments
+struct Editor : ProcessorFixture
 {
-    void SetUp() override
-    {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
-    }
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-        processor.reset();
-        TempDocuments::TearDown();
+        ProcessorFixture::TearDown();
     }
 
     ThemeGuard guard;
-    std::unique_ptr<OlmaProcessor> processor;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaScreen.h"
@@ -9,20 +9,18 @@
 
 namespace
 {
-struct Screen : TempDocuments
+struct Screen : ProcessorFixture
 {
     void SetUp() override
     {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
+        ProcessorFixture::SetUp();
         screen = std::make_unique<OlmaScreen> (*processor);
         screen->setSize (1036, 316);
     }
     void TearDown() override
     {
         screen.reset();
-        processor.reset();
-        TempDocuments::TearDown();
+        ProcessorFixture::TearDown();
     }
 
     // The readout cells, as the audio thread would publish them.
@@ -35,7 +33,6 @@ struct Screen : TempDocuments
     }
 
     ThemeGuard guard;
-    std::unique_ptr<OlmaProcessor> processor;
     std::unique_ptr<OlmaScreen> screen;
 };
 

@@ -1,7 +1,8 @@
 #include "processor/OlmaProcessor.h"
+#include "support/GestureCounter.h"
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
 #include "Parameters.h"
@@ -13,28 +14,8 @@
 
 namespace
 {
-struct GestureCounter : juce::AudioProcessorListener
+struct Controls : ProcessorFixture
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
-    int begins = 0, ends = 0, changes = 0;
-};
-
-struct Controls : TempDocuments
-{
-    void SetUp() override
-    {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
-    }
-    void TearDown() override
-    {
-        processor.reset();
-        TempDocuments::TearDown();
-    }
-
     ziv::Knob makeKnob (const char* id, int diameter, juce::String left = {}, juce::String right = {})
     {
         return { processor->parameters, id, "CAPTION", diameter, nullptr, false, std::move (left), std::move (right) };
@@ -42,7 +23,6 @@ struct Controls : TempDocuments
 
     ThemeGuard guard;
     ziv::LookAndFeel lookAndFeel;
-    std::unique_ptr<OlmaProcessor> processor;
 };
 } // namespace
 

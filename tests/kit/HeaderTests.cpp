@@ -1,6 +1,6 @@
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/kit/Header.h"
@@ -67,19 +67,13 @@ struct Shown
     juce::DocumentWindow window;
 };
 
-struct PresetControls : TempDocuments
+struct PresetControls : ProcessorFixture
 {
-    void SetUp() override
-    {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
-    }
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pump (50);
-        processor.reset();
-        TempDocuments::TearDown();
+        ProcessorFixture::TearDown();
     }
 
     PresetManager& manager() { return processor->presetManager; }
@@ -91,7 +85,6 @@ struct PresetControls : TempDocuments
     }
 
     ThemeGuard guard;
-    std::unique_ptr<OlmaProcessor> processor;
 };
 } // namespace
 

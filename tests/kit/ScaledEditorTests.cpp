@@ -1,6 +1,6 @@
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/kit/Palette.h"
@@ -23,19 +23,8 @@ struct TestEditor : ziv::ScaledEditor
     int ticks = 0;
 };
 
-struct Frame : TempDocuments
+struct Frame : ProcessorFixture
 {
-    void SetUp() override
-    {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
-    }
-    void TearDown() override
-    {
-        processor.reset();
-        TempDocuments::TearDown();
-    }
-
     juce::File sizeFile() const { return kitFolder().getChildFile ("window_ZIV-OLMA.txt"); }
 
     void writeSizeFile (const juce::String& text)
@@ -51,7 +40,6 @@ struct Frame : TempDocuments
     }
 
     ThemeGuard guard;
-    std::unique_ptr<OlmaProcessor> processor;
 };
 } // namespace
 

@@ -1,19 +1,10 @@
 #include "processor/OlmaProcessor.h"
+#include "support/GestureCounter.h"
 #include "support/ParameterSnapshot.h"
 #include "support/TempDocuments.h"
 
 namespace
 {
-// Counts the host-visible gestures and value changes a preset operation sends.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
-    int begins = 0, ends = 0, changes = 0;
-};
-
 using FactoryPresets = TempDocuments;
 } // namespace
 

@@ -1,25 +1,13 @@
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
-#include "support/TempDocuments.h"
+#include "support/ProcessorFixture.h"
 
 #include <sys/stat.h>
 
 namespace
 {
-struct UserPresets : TempDocuments
+struct UserPresets : ProcessorFixture
 {
-    void SetUp() override
-    {
-        TempDocuments::SetUp();
-        processor = std::make_unique<OlmaProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        TempDocuments::TearDown();
-    }
-
     PresetManager& manager() { return processor->presetManager; }
     juce::AudioProcessorValueTreeState& state() { return processor->parameters; }
 
@@ -42,8 +30,6 @@ struct UserPresets : TempDocuments
             names.add (f.getFileName());
         return names;
     }
-
-    std::unique_ptr<OlmaProcessor> processor;
 };
 } // namespace
 
