@@ -125,8 +125,8 @@ TEST (LookAndFeelFonts, SizesFollowTheComponents)
     EXPECT_FLOAT_EQ (lf.getTextButtonFont (button, 100).getHeight(), 13.0f);
     EXPECT_EQ (lf.getTextButtonFont (button, 34).getTypefacePtr(), ziv::SharedGfx::getInstance()->bold);
     EXPECT_FLOAT_EQ (lf.getPopupMenuFont().getHeight(), 14.0f);
-    EXPECT_EQ (lf.getTypefaceForFont (juce::Font (12.0f, juce::Font::bold)), ziv::SharedGfx::getInstance()->bold);
-    EXPECT_EQ (lf.getTypefaceForFont (juce::Font (12.0f)), ziv::SharedGfx::getInstance()->regular);
+    EXPECT_EQ (lf.getTypefaceForFont (ziv::makeFont (12.0f, 0).boldened()), ziv::SharedGfx::getInstance()->bold);
+    EXPECT_EQ (lf.getTypefaceForFont (ziv::makeFont (12.0f, 1)), ziv::SharedGfx::getInstance()->regular);
 }
 
 TEST (LookAndFeelButtons, ToggledOnLooksPrimaryAndNonPrimaryShowsNoPress)

@@ -1,5 +1,7 @@
 // ziv-olma-draw-logo FONTS_DIR OUTPUT.png: draws the maker's logo (500 × 200, with alpha) that the
 // editor's header shows. resources/logo.png is its output; this program is its source.
+#include "common/JuceCompat.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -54,7 +56,7 @@ int main (int argc, char** argv)
         drawMark (g, { 100.0f, 100.0f }, 70.0f);
 
         juce::GlyphArrangement word;
-        word.addLineOfText (juce::Font (bold).withHeight (112.0f), "DORIM", 0.0f, 0.0f);
+        word.addLineOfText (compat::fontFromTypeface (bold, 112.0f), "DORIM", 0.0f, 0.0f);
         for (int i = 1; i < word.getNumGlyphs(); ++i)
             word.moveRangeOfGlyphs (i, 1, 6.0f * (float) i, 0.0f);
         juce::Path text;
