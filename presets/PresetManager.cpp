@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "common/ProductInfo.h"
+#include "common/UntrustedXml.h"
 
 namespace
 {
@@ -96,10 +97,11 @@ void PresetManager::applyFactoryPreset (int index)
 
 bool PresetManager::loadUserPreset (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (bytes))
         return false;
 
-    const auto root = juce::XmlDocument::parse (file);
+    const auto root = untrusted::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return false;
 

@@ -3,6 +3,7 @@
 #include "Parameters.h"
 #include "common/DocumentsFolder.h"
 #include "common/ProductInfo.h"
+#include "common/UntrustedXml.h"
 #include "ui/editor/OlmaEditor.h"
 
 namespace
@@ -141,7 +142,8 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A saved project is outside input: read it with the guards the framework's reader lacks.
+    const auto xml = untrusted::parseBinaryXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 

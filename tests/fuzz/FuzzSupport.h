@@ -8,11 +8,13 @@
 // every input must leave intact. A broken invariant aborts, which libFuzzer reports with the input.
 namespace fuzz
 {
+// Made once and never destroyed: the fuzzer ends the process in its own way.
 inline OlmaProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static OlmaProcessor p;
-    return p;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* p = new OlmaProcessor();
+    juce::ignoreUnused (juce);
+    return *p;
 }
 
 // Points the product's Documents folder at a fresh temporary folder.

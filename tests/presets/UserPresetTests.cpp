@@ -270,3 +270,31 @@ TEST_F (UserPresets, WriteFailureReportsFalse)
     EXPECT_TRUE (presetsFolder().getChildFile ("Blocked.zivp").isDirectory());
     EXPECT_EQ (manager().currentPresetName, "Kept");
 }
+
+TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
+{
+    // Bytes that are not UTF-8 and nesting no preset has: refused, nothing changes.
+    std::string deep = "<ZIVPRESET>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<P id=\"air\" v=\"1\">";
+    const std::string cases[] = {
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xc3</ZIVPRESET>",
+        deep,
+    };
+    setReal (state(), "air", 42);
+    for (const auto& bytes : cases)
+    {
+        const auto f = manager().getPresetsFolder().getChildFile ("bad.zivp");
+        f.replaceWithData (bytes.data(), bytes.size());
+        EXPECT_FALSE (manager().loadUserPreset (f));
+        EXPECT_EQ (getReal (state(), "air"), 42.0f);
+    }
+
+    // A byte-order mark and quoted "/>" are fine.
+    const std::string fine = "\xef\xbb\xbf<ZIVPRESET product=\"a/>b\"><P id=\"air\" v=\"9\"/></ZIVPRESET>";
+    const auto f = manager().getPresetsFolder().getChildFile ("fine.zivp");
+    f.replaceWithData (fine.data(), fine.size());
+    EXPECT_TRUE (manager().loadUserPreset (f));
+    EXPECT_EQ (getReal (state(), "air"), 9.0f);
+}

@@ -250,3 +250,25 @@ TEST_F (Processor, ProcessesBeforePrepareAndInMono)
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (one.getSample (0, i), input[(size_t) i]);  // flat settings pass mono through
 }
+
+TEST_F (Processor, MalformedStateTextIsIgnored)
+{
+    OlmaProcessor p;
+    setReal (p.parameters, "air", 12);
+    const auto before = snapshot (p);
+    // Found by fuzzing: the framework's parser reads past the end of such text.
+    const std::string texts[] = {
+        "<ZIVOLMA preset=\"x\"><PARAM id=\"air\" value=\"90\"/></ZIVOLM\xff\xff\xff" "A>",
+        "<ZIVOLMA preset=\"\xc3\"><PARAM id=\"air\" value=\"90\"/></ZIVOLMA>",
+        "<ZIVOLMA>" + [] { std::string s; for (int i = 0; i < 10000; ++i) s += "<a>"; return s; }(),
+    };
+    for (const auto& text : texts)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+        block.append (&length, 4);
+        block.append (text.data(), text.size() + 1);
+        restore (p, block);
+        EXPECT_EQ (snapshot (p), before);
+    }
+}

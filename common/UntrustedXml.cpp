@@ -1,0 +1,84 @@
+#include "UntrustedXml.h"
+
+#include <cstring>
+
+namespace untrusted
+{
+namespace
+{
+// An upper bound of the element nesting: every "<name" opens, every "</" and every "/>" that
+// ends a tag (not inside a quoted attribute value) closes; never below zero.
+bool nestsTooDeep (const char* text, size_t size)
+{
+    int depth = 0;
+    bool inTag = false, opening = false;
+    char quote = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (! inTag)
+        {
+            if (c != '<')
+                continue;
+            inTag = true;
+            const char next = i + 1 < size ? text[i + 1] : 0;
+            opening = next != '/' && next != '?' && next != '!';
+            if (next == '/')
+                depth = std::max (0, depth - 1);
+            else if (opening && ++depth > maxNesting)
+                return true;
+        }
+        else if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            inTag = false;
+            if (opening && i > 0 && text[i - 1] == '/')
+                depth = std::max (0, depth - 1);
+        }
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
+{
+    if (bytes == nullptr)
+        return nullptr;
+
+    if (const void* nul = std::memchr (bytes, 0, size))
+        size = (size_t) (static_cast<const char*> (nul) - bytes);
+
+    if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() / 2
+        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || nestsTooDeep (bytes, size))
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (bytes, (int) size));
+}
+
+std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;  // "VC2!"
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return nullptr;
+
+    return parseXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+}
+} // namespace untrusted

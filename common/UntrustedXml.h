@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// XML from outside the program: a host's saved project, a user preset file.
+//
+// The framework's parser reads past the end of text that is not valid UTF-8 and recurses once
+// per nesting level, so such text is refused before it gets there: invalid UTF-8, or nesting
+// deeper than any document of ours could need. A leading UTF-8 byte-order mark is skipped and
+// the text ends at its first NUL byte.
+namespace untrusted
+{
+constexpr int maxNesting = 32;
+
+std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size);
+
+// The framework's binary XML block ("VC2!", a 32-bit little-endian byte count, the text) read
+// with the same rules as the framework, then parsed as above.
+std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
+} // namespace untrusted
