@@ -6,12 +6,14 @@ namespace untrusted
 {
 namespace
 {
-// An upper bound of the element nesting: every "<name" opens, every "</" and every "/>" that
-// ends a tag (not inside a quoted attribute value) closes; never below zero.
-bool nestsTooDeep (const char* text, size_t size)
+// Structures the framework's parser mishandles: nesting deeper than maxNesting (it recurses per
+// level), and a processing instruction ("<?") after the root element has begun (it loops for
+// ever on one followed by text). The nesting is an upper bound: every "<name" opens, every "</"
+// and every "/>" that ends a tag (not inside a quoted attribute value) closes; never below zero.
+bool hasUnsafeStructure (const char* text, size_t size)
 {
     int depth = 0;
-    bool inTag = false, opening = false;
+    bool inTag = false, opening = false, rootStarted = false;
     char quote = 0;
     for (size_t i = 0; i < size; ++i)
     {
@@ -23,6 +25,9 @@ bool nestsTooDeep (const char* text, size_t size)
             inTag = true;
             const char next = i + 1 < size ? text[i + 1] : 0;
             opening = next != '/' && next != '?' && next != '!';
+            if (next == '?' && rootStarted)
+                return true;
+            rootStarted = rootStarted || opening;
             if (next == '/')
                 depth = std::max (0, depth - 1);
             else if (opening && ++depth > maxNesting)
@@ -63,7 +68,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
     }
 
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() / 2
-        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || nestsTooDeep (bytes, size))
+        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || hasUnsafeStructure (bytes, size))
         return nullptr;
 
     return juce::parseXML (juce::String::fromUTF8 (bytes, (int) size));

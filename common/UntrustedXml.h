@@ -4,10 +4,11 @@
 
 // XML from outside the program: a host's saved project, a user preset file.
 //
-// The framework's parser reads past the end of text that is not valid UTF-8 and recurses once
-// per nesting level, so such text is refused before it gets there: invalid UTF-8, or nesting
-// deeper than any document of ours could need. A leading UTF-8 byte-order mark is skipped and
-// the text ends at its first NUL byte.
+// The framework's parser reads past the end of text that is not valid UTF-8, recurses once per
+// nesting level and loops for ever on a processing instruction inside an element, so such text
+// is refused before it gets there: invalid UTF-8, nesting deeper than any document of ours
+// could need, or "<?" after the root element has begun. A leading UTF-8 byte-order mark is
+// skipped and the text ends at its first NUL byte.
 namespace untrusted
 {
 constexpr int maxNesting = 32;

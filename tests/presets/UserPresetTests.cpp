@@ -278,6 +278,7 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
     for (int i = 0; i < 5000; ++i)
         deep += "<P id=\"air\" v=\"1\">";
     const std::string cases[] = {
+        "<?xml version=\"1.0\"?><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id=\"air\" v=\"9\"/></ZIVPRESET>",  // hangs the framework's parser
         "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xc3</ZIVPRESET>",
         deep,
