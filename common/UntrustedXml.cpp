@@ -8,45 +8,50 @@ namespace
 {
 // Structures the framework's parser mishandles: nesting deeper than maxNesting (it recurses per
 // level), and a processing instruction ("<?") after the root element has begun (it loops for
-// ever on one followed by text). The nesting is an upper bound: every "<name" opens, every "</"
-// and every "/>" that ends a tag (not inside a quoted attribute value) closes; never below zero.
+// ever on one followed by text). Judged conservatively: every '<' starts a tag, even inside a
+// quoted value, where a well-formed document cannot have one. The nesting is an upper bound:
+// every "<name" opens; every "</", and every "/>" that ends an opening tag outside quotes,
+// closes; never below zero.
 bool hasUnsafeStructure (const char* text, size_t size)
 {
+    enum class Tag { none, opening, other };
     int depth = 0;
-    bool inTag = false, opening = false, rootStarted = false;
+    bool rootStarted = false;
+    Tag tag = Tag::none;
     char quote = 0;
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
-        if (! inTag)
+        if (c == '<')
         {
-            if (c != '<')
-                continue;
-            inTag = true;
+            quote = 0;
             const char next = i + 1 < size ? text[i + 1] : 0;
-            opening = next != '/' && next != '?' && next != '!';
             if (next == '?' && rootStarted)
                 return true;
-            rootStarted = rootStarted || opening;
             if (next == '/')
                 depth = std::max (0, depth - 1);
-            else if (opening && ++depth > maxNesting)
-                return true;
+            tag = next == '/' || next == '?' || next == '!' ? Tag::other : Tag::opening;
+            if (tag == Tag::opening)
+            {
+                rootStarted = true;
+                if (++depth > maxNesting)
+                    return true;
+            }
         }
-        else if (quote != 0)
+        else if (tag == Tag::opening && quote != 0)
         {
             if (c == quote)
                 quote = 0;
         }
-        else if (c == '"' || c == '\'')
+        else if (tag == Tag::opening && (c == '"' || c == '\''))
         {
             quote = c;
         }
-        else if (c == '>')
+        else if (tag != Tag::none && c == '>')
         {
-            inTag = false;
-            if (opening && i > 0 && text[i - 1] == '/')
+            if (tag == Tag::opening && i > 0 && text[i - 1] == '/')
                 depth = std::max (0, depth - 1);
+            tag = Tag::none;
         }
     }
     return false;

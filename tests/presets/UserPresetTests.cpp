@@ -279,6 +279,7 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
         deep += "<P id=\"air\" v=\"1\">";
     const std::string cases[] = {
         "<?xml version=\"1.0\"?><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id=\"air\" v=\"9\"/></ZIVPRESET>",  // hangs the framework's parser
+        "<ZIVPRESET product=\"x\">\r<P \"?> text <?xml v?>\rmore<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // the same behind a stray quote
         "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xc3</ZIVPRESET>",
         deep,
