@@ -1,5 +1,6 @@
 #include "UntrustedXml.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace untrusted
@@ -77,6 +78,49 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
         return nullptr;
 
     return juce::parseXML (juce::String::fromUTF8 (bytes, (int) size));
+}
+
+double parseNumber (const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    size_t i = 0;
+    while (i < s.size() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) s[i]))
+        ++i;
+
+    const size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+
+    const auto word = juce::String (s.substr (i, 3)).toLowerCase();
+    size_t end = i;
+    if (word == "inf" || word == "nan")
+    {
+        end = i + 3;
+    }
+    else
+    {
+        const auto digits = [&] (size_t from)
+        {
+            while (from < s.size() && s[from] >= '0' && s[from] <= '9')
+                ++from;
+            return from;
+        };
+        end = digits (i);
+        if (end < s.size() && s[end] == '.')
+            end = digits (end + 1);
+        if (end == i || (end == i + 1 && s[i] == '.'))
+            return 0.0;  // no digits: not a number
+        if (end < s.size() && (s[end] == 'e' || s[end] == 'E'))
+        {
+            size_t e = end + 1;
+            if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+                ++e;
+            const size_t exponentEnd = digits (e);
+            if (exponentEnd > e)
+                end = exponentEnd;
+        }
+    }
+    return std::strtod (s.substr (start, end - start).c_str(), nullptr);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)

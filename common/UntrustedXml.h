@@ -15,6 +15,11 @@ constexpr int maxNesting = 32;
 
 std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size);
 
+// A number read leniently, as the framework's String::getDoubleValue reads it (leading white
+// space, then the leading numeric text: sign, digits, fraction, exponent, or "inf"/"nan"; 0 when
+// there is none), but without its integer overflow on huge exponents: those give ±infinity or 0.
+double parseNumber (const juce::String& text);
+
 // The framework's binary XML block ("VC2!", a 32-bit little-endian byte count, the text) read
 // with the same rules as the framework, then parsed as above.
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);

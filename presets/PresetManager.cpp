@@ -117,7 +117,7 @@ bool PresetManager::loadUserPreset (const juce::File& file)
 
         // Lenient parsing: leading numeric text, 0 when there is none. NaN reads as no number;
         // infinities and huge values end at the range's ends.
-        auto value = element->getStringAttribute ("v").getDoubleValue();
+        auto value = untrusted::parseNumber (element->getStringAttribute ("v"));
         if (std::isnan (value))
             value = 0.0;
         setParameter (*p, (float) value);

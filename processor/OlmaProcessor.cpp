@@ -20,14 +20,21 @@ bool isOn (const std::atomic<float>* value) noexcept
 
 // A saved project holding a non-finite parameter value (damaged, or written by a broken host)
 // must not hand NaN or infinity to the engine: such PARAM elements are dropped, and the
-// parameter falls back to its default as if the project had not stored it.
-void dropNonFiniteValues (juce::XmlElement& state)
+// parameter falls back to its default as if the project had not stored it. The others are
+// rewritten as plain numbers, read as the framework would read them.
+void sanitiseParameterValues (juce::XmlElement& state)
 {
     for (auto* param = state.getFirstChildElement(); param != nullptr;)
     {
         auto* next = param->getNextElement();
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            state.removeChildElement (param, true);
+        if (param->hasAttribute ("value"))
+        {
+            const double value = untrusted::parseNumber (param->getStringAttribute ("value"));
+            if (std::isfinite (value))
+                param->setAttribute ("value", value);
+            else
+                state.removeChildElement (param, true);
+        }
         param = next;
     }
 }
@@ -147,7 +154,7 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    dropNonFiniteValues (*xml);
+    sanitiseParameterValues (*xml);
     const auto tree = juce::ValueTree::fromXml (*xml);
     presetManager.currentPresetName = tree.getProperty (presetProperty, defaultPresetName).toString();
     parameters.replaceState (tree);

@@ -2,6 +2,8 @@
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
 
+#include "common/UntrustedXml.h"
+
 #include <sys/stat.h>
 
 namespace
@@ -299,4 +301,17 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
     f.replaceWithData (fine.data(), fine.size());
     EXPECT_TRUE (manager().loadUserPreset (f));
     EXPECT_EQ (getReal (state(), "air"), 9.0f);
+}
+
+TEST (UntrustedNumbers, ReadLikeTheFrameworkWithoutOverflow)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "40", 40 }, { " 33.33", 33.33 }, { "12.5xyz", 12.5 }, { "-1e2", -100 }, { "+.5", 0.5 }, { "abc", 0 },
+        { "", 0 }, { ".", 0 }, { "-", 0 }, { "1e", 1 }, { "2e+", 2 }, { "0x10", 0 },
+        { "45.e29999923706055", HUGE_VAL }, { "-7e99999999999", -HUGE_VAL }, { "1e-99999999999", 0 }, { "inf", HUGE_VAL },
+        { "-Infinity", -HUGE_VAL },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (untrusted::parseNumber (text), expected) << text;
+    EXPECT_TRUE (std::isnan (untrusted::parseNumber ("nan")));
 }
