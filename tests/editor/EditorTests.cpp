@@ -9,6 +9,20 @@
 
 namespace
 {
+// An editor in a real window on the (virtual) display, as a host shows it.
+struct ShownEditor
+{
+    explicit ShownEditor (OlmaProcessor& p) : editor (p)
+    {
+        window.setContentNonOwned (&editor, true);
+        window.setVisible (true);
+    }
+    ~ShownEditor() { window.clearContentComponent(); }
+
+    juce::DocumentWindow window { "editor", juce::Colours::black, 0 };
+    OlmaEditor editor;
+};
+
 struct Editor : ProcessorFixture
 {
     void TearDown() override
@@ -101,27 +115,19 @@ TEST_F (Editor, TickAnimatesOnlyTheScreen)
 
 TEST_F (Editor, GearMenuOffersTheWebSite)
 {
-    juce::DocumentWindow window ("editor", juce::Colours::black, 0);
-    OlmaEditor editor (*processor);
-    window.setContentNonOwned (&editor, true);
-    window.setVisible (true);
-    editor.getContent()->header.gearButton.onClick();
+    ShownEditor shown (*processor);
+    shown.editor.getContent()->header.gearButton.onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    window.clearContentComponent();
 }
 
 TEST_F (Editor, ClosingWithThePresetMenuOpenIsSafe)
 {
     {
-        juce::DocumentWindow window ("editor", juce::Colours::black, 0);
-        OlmaEditor editor (*processor);
-        window.setContentNonOwned (&editor, true);
-        window.setVisible (true);
-        editor.getContent()->header.presetBox.onClick();
+        ShownEditor shown (*processor);
+        shown.editor.getContent()->header.presetBox.onClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        window.clearContentComponent();
     }
     // The menu went with its editor, and its answer (a dismissal) reached no one.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
