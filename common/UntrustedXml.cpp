@@ -7,6 +7,40 @@ namespace untrusted
 {
 namespace
 {
+// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF. The
+// framework decodes an overlong "<" (C0 BC) as "<", which would hide markup from the checks below.
+bool isStrictUtf8 (const unsigned char* s, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char c = s[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c == 0xE0) { length = 3; low = 0xA0; }
+        else if (c >= 0xE1 && c <= 0xEC) length = 3;
+        else if (c == 0xED) { length = 3; high = 0x9F; }
+        else if (c >= 0xEE && c <= 0xEF) length = 3;
+        else if (c == 0xF0) { length = 4; low = 0x90; }
+        else if (c >= 0xF1 && c <= 0xF3) length = 4;
+        else if (c == 0xF4) { length = 4; high = 0x8F; }
+        else return false;
+
+        if (i + length > size || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 // Structures the framework's parser mishandles: nesting deeper than maxNesting (it recurses per
 // level), and a processing instruction ("<?") after the root element has begun (it loops for
 // ever on one followed by text). Judged conservatively: every '<' starts a tag, even inside a
@@ -74,7 +108,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
     }
 
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() / 2
-        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || hasUnsafeStructure (bytes, size))
+        || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size) || hasUnsafeStructure (bytes, size))
         return nullptr;
 
     return juce::parseXML (juce::String::fromUTF8 (bytes, (int) size));

@@ -6,7 +6,8 @@
 //
 // The framework's parser reads past the end of text that is not valid UTF-8, recurses once per
 // nesting level and loops for ever on a processing instruction inside an element, so such text
-// is refused before it gets there: invalid UTF-8, nesting deeper than any document of ours
+// is refused before it gets there: invalid UTF-8 (strictly: no overlong forms, which it would
+// decode into markup), nesting deeper than any document of ours
 // could need, or "<?" after the root element has begun. A leading UTF-8 byte-order mark is
 // skipped and the text ends at its first NUL byte.
 namespace untrusted

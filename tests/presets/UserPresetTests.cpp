@@ -282,6 +282,9 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
     const std::string cases[] = {
         "<?xml version=\"1.0\"?><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id=\"air\" v=\"9\"/></ZIVPRESET>",  // hangs the framework's parser
         "<ZIVPRESET product=\"x\">\r<P \"?> text <?xml v?>\rmore<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // the same behind a stray quote
+        "<ZIVPRESET>\r\n \xc0\xbc?xml?>\rx<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // ... behind an overlong "<"
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xed\xa0\x80</ZIVPRESET>",            // a surrogate
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xf4\x90\x80\x80</ZIVPRESET>",        // above U+10FFFF
         "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xc3</ZIVPRESET>",
         deep,
@@ -295,8 +298,8 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
         EXPECT_EQ (getReal (state(), "air"), 42.0f);
     }
 
-    // A byte-order mark and quoted "/>" are fine.
-    const std::string fine = "\xef\xbb\xbf<ZIVPRESET product=\"a/>b\"><P id=\"air\" v=\"9\"/></ZIVPRESET>";
+    // A byte-order mark, quoted "/>" and characters of every length are fine.
+    const std::string fine = "\xef\xbb\xbf<ZIVPRESET product=\"a/>b \xc3\xa9\xe2\x88\x92\xf0\x9f\x8e\xb5\"><P id=\"air\" v=\"9\"/></ZIVPRESET>";
     const auto f = manager().getPresetsFolder().getChildFile ("fine.zivp");
     f.replaceWithData (fine.data(), fine.size());
     EXPECT_TRUE (manager().loadUserPreset (f));
