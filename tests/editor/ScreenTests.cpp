@@ -43,19 +43,19 @@ TEST_F (Screen, ResponseMatchesTheEngineDesigns)
 {
     // Flat knobs: the curve lies on the 0 dB line.
     for (double f : { 20.0, 1000.0, 9000.0, 20000.0 })
-        EXPECT_NEAR (OlmaScreen::responseDb (48000, 0, 0, f), 0.0, 1e-5) << f;
+        EXPECT_NEAR (OlmaScreen::AirResponse (48000, 0, 0).levelDb (f), 0.0, 1e-5) << f;
 
     // Everything up: about +11.9 dB at 20 kHz (52 pixels above the line), +0.6 dB at 1 kHz.
-    const float top = OlmaScreen::responseDb (48000, 100, 100, 20000);
+    const float top = OlmaScreen::AirResponse (48000, 100, 100).levelDb (20000);
     EXPECT_NEAR (top, 11.9f, 0.1f);
     EXPECT_NEAR (top * pixelsPerDb, 52.0f, 0.6f);
-    EXPECT_NEAR (OlmaScreen::responseDb (48000, 100, 100, 1000), 0.6f, 0.1f);
-    EXPECT_NEAR (OlmaScreen::responseDb (48000, 100, 0, 4200), 6.0f, 0.01f);
-    EXPECT_NEAR (OlmaScreen::responseDb (48000, 0, 100, 23000), 12.0f, 0.3f);
+    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 100, 100).levelDb (1000), 0.6f, 0.1f);
+    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 100, 0).levelDb (4200), 6.0f, 0.01f);
+    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 0, 100).levelDb (23000), 12.0f, 0.3f);
 
     // 32 kHz: the top of the axis is held at 0.4999 × fs and stays finite.
     for (double f : { 15990.0, 0.4999 * 32000 })
-        EXPECT_TRUE (std::isfinite (OlmaScreen::responseDb (32000, 100, 100, f))) << f;
+        EXPECT_TRUE (std::isfinite (OlmaScreen::AirResponse (32000, 100, 100).levelDb (f))) << f;
 }
 
 TEST_F (Screen, AirReadoutEasesUpFastAndDownSlowly)

@@ -88,10 +88,15 @@ float OlmaScreen::yForDb (float db)
     return 230.0f - 86.0f * juce::jlimit (0.0f, 1.0f, (db + 80.0f) / 70.0f);
 }
 
-float OlmaScreen::responseDb (double sampleRate, float presencePercent, float airPercent, double frequency)
+OlmaScreen::AirResponse::AirResponse (double fs, float presencePercent, float airPercent)
+    : sampleRate (fs),
+      bell (makeBell (fs, 4200.0f, 0.8f, presencePercent * 6.0f * 0.01f)),
+      shelf (makeHighShelf (fs, 9000.0f, 0.6f, airPercent * 12.0f * 0.01f))
 {
-    const auto bell = makeBell (sampleRate, 4200.0f, 0.8f, presencePercent * 6.0f * 0.01f);
-    const auto shelf = makeHighShelf (sampleRate, 9000.0f, 0.6f, airPercent * 12.0f * 0.01f);
+}
+
+float OlmaScreen::AirResponse::levelDb (double frequency) const
+{
     return 20.0f * std::log10 (magnitude (bell, frequency, sampleRate)) + 20.0f * std::log10 (magnitude (shelf, frequency, sampleRate));
 }
 
@@ -147,7 +152,7 @@ void OlmaScreen::drawAirCurve (juce::Graphics& g, juce::Rectangle<float> area)
         g.drawText (label, juce::Rectangle<float> (xForHz (f) + 3.0f, bottom - 18.0f, 30.0f, 12.0f), juce::Justification::centredLeft, true);
 
     const double fs = processor.getEngineSampleRate();
-    const float presence = parameterValue (ParameterIDs::presence), air = parameterValue (ParameterIDs::air);
+    const AirResponse response (fs, parameterValue (ParameterIDs::presence), parameterValue (ParameterIDs::air));
     const float baseline = bottom - 46.0f;
     const float pixelsPerDb = (baseline - y0 - 34.0f) / 16.0f;
 
@@ -157,7 +162,7 @@ void OlmaScreen::drawAirCurve (juce::Graphics& g, juce::Rectangle<float> area)
     {
         const float x = x0 + (float) i * W / 120.0f;
         const double f = juce::jlimit (1.0, 0.4999 * fs, 20.0 * std::pow (1000.0, (double) ((x - x0) / W)));
-        const float y = baseline - responseDb (fs, presence, air, f) * pixelsPerDb;
+        const float y = baseline - response.levelDb (f) * pixelsPerDb;
         if (i == 0)
             curve.startNewSubPath (x, y);
         else

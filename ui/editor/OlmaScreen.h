@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Svf.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -36,8 +38,17 @@ public:
     // The design-pixel y of a level in the guard panel: −80 dBFS and below at 230, −10 and above at 144.
     static float yForDb (float db);
 
-    // The combined level in dB of the presence bell and the air shelf at `frequency`.
-    static float responseDb (double sampleRate, float presencePercent, float airPercent, double frequency);
+    // The response the presence and air knobs ask for: the engine's own bell and shelf designs.
+    struct AirResponse
+    {
+        AirResponse (double sampleRate, float presencePercent, float airPercent);
+
+        // The combined level in dB at `frequency`.
+        float levelDb (double frequency) const;
+
+        double sampleRate;
+        SvfCoefficients bell, shelf;
+    };
 
 private:
     void drawAirCurve (juce::Graphics&, juce::Rectangle<float> area);
