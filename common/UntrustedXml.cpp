@@ -41,56 +41,259 @@ bool isStrictUtf8 (const unsigned char* s, size_t size)
     return true;
 }
 
-// Structures the framework's parser mishandles: nesting deeper than maxNesting (it recurses per
-// level), and a processing instruction ("<?") after the root element has begun (it loops for
-// ever on one followed by text). Judged conservatively: every '<' starts a tag, even inside a
-// quoted value, where a well-formed document cannot have one. The nesting is an upper bound:
-// every "<name" opens; every "</", and every "/>" that ends an opening tag outside quotes,
-// closes; never below zero.
-bool hasUnsafeStructure (const char* text, size_t size)
+bool isSpace (char c)
 {
-    enum class Tag { none, opening, other };
-    int depth = 0;
-    bool rootStarted = false;
-    Tag tag = Tag::none;
-    char quote = 0;
-    for (size_t i = 0; i < size; ++i)
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameStart (char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
+}
+
+bool isNameChar (char c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// A small, strict reader for the documents this program exchanges: a prologue of white space,
+// comments and processing instructions, one root element with attributes, nested elements,
+// text, CDATA and the predefined and numeric character references. Anything else (a DOCTYPE,
+// unbalanced or misnamed tags, a stray '<' or '&', nesting deeper than maxNesting) makes it
+// fail. It never reads outside [text, end).
+class Reader
+{
+public:
+    Reader (const char* begin, const char* finish) : p (begin), end (finish) {}
+
+    std::unique_ptr<juce::XmlElement> document()
     {
-        const char c = text[i];
-        if (c == '<')
-        {
-            quote = 0;
-            const char next = i + 1 < size ? text[i + 1] : 0;
-            if (next == '?' && rootStarted)
-                return true;
-            if (next == '/')
-                depth = std::max (0, depth - 1);
-            tag = next == '/' || next == '?' || next == '!' ? Tag::other : Tag::opening;
-            if (tag == Tag::opening)
+        if (! skipMisc())
+            return nullptr;
+        auto root = element (1);
+        if (root == nullptr || ! skipMisc() || p != end)
+            return nullptr;
+        return root;
+    }
+
+private:
+    bool startsWith (const char* token) const
+    {
+        const size_t n = std::strlen (token);
+        return (size_t) (end - p) >= n && std::memcmp (p, token, n) == 0;
+    }
+
+    // Moves past the next `token`; false when there is none.
+    bool skipPast (const char* token)
+    {
+        const size_t n = std::strlen (token);
+        for (; (size_t) (end - p) >= n; ++p)
+            if (std::memcmp (p, token, n) == 0)
             {
-                rootStarted = true;
-                if (++depth > maxNesting)
-                    return true;
+                p += n;
+                return true;
             }
-        }
-        else if (tag == Tag::opening && quote != 0)
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    }
+
+    // White space, comments and processing instructions, between elements of the prologue.
+    bool skipMisc()
+    {
+        for (;;)
         {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (tag == Tag::opening && (c == '"' || c == '\''))
-        {
-            quote = c;
-        }
-        else if (tag != Tag::none && c == '>')
-        {
-            if (tag == Tag::opening && i > 0 && text[i - 1] == '/')
-                depth = std::max (0, depth - 1);
-            tag = Tag::none;
+            skipSpace();
+            if (startsWith ("<!--"))
+            {
+                p += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                p += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+                return true;
         }
     }
-    return false;
-}
+
+    bool name (juce::String& out)
+    {
+        const char* start = p;
+        if (p >= end || ! isNameStart (*p))
+            return false;
+        while (p < end && isNameChar (*p))
+            ++p;
+        out = juce::String::fromUTF8 (start, (int) (p - start));
+        return true;
+    }
+
+    // A reference after '&': appends its character; false for anything unknown or invalid.
+    bool reference (juce::String& out)
+    {
+        const char* semicolon = static_cast<const char*> (std::memchr (p, ';', (size_t) (end - p)));
+        if (semicolon == nullptr || semicolon - p > 12)
+            return false;
+        const std::string body (p, semicolon);
+        p = semicolon + 1;
+
+        if (body == "lt") out << '<';
+        else if (body == "gt") out << '>';
+        else if (body == "amp") out << '&';
+        else if (body == "quot") out << '"';
+        else if (body == "apos") out << '\'';
+        else if (body.size() >= 2 && body[0] == '#')
+        {
+            const bool hex = body[1] == 'x';
+            const std::string digits = body.substr (hex ? 2 : 1);
+            if (digits.empty() || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+                return false;
+            const unsigned long code = std::strtoul (digits.c_str(), nullptr, hex ? 16 : 10);
+            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            out << juce::String::charToString ((juce::juce_wchar) code);
+        }
+        else
+            return false;
+        return true;
+    }
+
+    // Characters up to `stop`, with references decoded; a '<' is not allowed in them.
+    bool characters (char stop, juce::String& out)
+    {
+        const char* run = p;
+        const auto flush = [&] { if (p > run) out += juce::String::fromUTF8 (run, (int) (p - run)); };
+        while (p < end && *p != stop)
+        {
+            if (*p == '<' && stop != '<')
+                return false;
+            if (*p == '&')
+            {
+                flush();
+                ++p;
+                if (! reference (out))
+                    return false;
+                run = p;
+                continue;
+            }
+            ++p;
+        }
+        flush();
+        return p < end || stop == '<';
+    }
+
+    std::unique_ptr<juce::XmlElement> element (int depth)
+    {
+        juce::String tag;
+        if (depth > maxNesting || p >= end || *p != '<')
+            return nullptr;
+        ++p;
+        if (! name (tag))
+            return nullptr;
+        auto result = std::make_unique<juce::XmlElement> (tag);
+
+        for (;;)
+        {
+            const bool spaced = p < end && isSpace (*p);
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                return result;
+            }
+            if (p < end && *p == '>')
+            {
+                ++p;
+                break;
+            }
+            juce::String attribute, value;
+            if (! spaced || ! name (attribute) || result->hasAttribute (attribute))
+                return nullptr;
+            skipSpace();
+            if (p >= end || *p != '=')
+                return nullptr;
+            ++p;
+            skipSpace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return nullptr;
+            const char quote = *p++;
+            if (! characters (quote, value))
+                return nullptr;
+            ++p;  // the closing quote
+            result->setAttribute (attribute, value);
+        }
+
+        return content (*result, depth) ? std::move (result) : nullptr;
+    }
+
+    // Children, text, CDATA, comments and processing instructions up to the matching end tag.
+    bool content (juce::XmlElement& parent, int depth)
+    {
+        for (;;)
+        {
+            if (p >= end)
+                return false;
+            if (startsWith ("</"))
+            {
+                p += 2;
+                juce::String closing;
+                if (! name (closing) || closing != parent.getTagName())
+                    return false;
+                skipSpace();
+                if (p >= end || *p != '>')
+                    return false;
+                ++p;
+                return true;
+            }
+            if (startsWith ("<!--"))
+            {
+                p += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                p += 9;
+                const char* start = p;
+                if (! skipPast ("]]>"))
+                    return false;
+                parent.addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (start, (int) (p - 3 - start))));
+            }
+            else if (startsWith ("<?"))
+            {
+                p += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (p < end && *p == '<')
+            {
+                auto child = element (depth + 1);
+                if (child == nullptr)
+                    return false;
+                parent.addChildElement (child.release());
+            }
+            else
+            {
+                juce::String text;
+                if (! characters ('<', text))
+                    return false;
+                if (text.containsNonWhitespaceChars())  // as the framework's reader drops empty text
+                    parent.addChildElement (juce::XmlElement::createTextElement (text));
+            }
+        }
+    }
+
+    const char* p;
+    const char* end;
+};
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
@@ -108,10 +311,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
     }
 
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() / 2
-        || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size) || hasUnsafeStructure (bytes, size))
+        || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (bytes, (int) size));
+    return Reader (bytes, bytes + size).document();
 }
 
 double parseNumber (const juce::String& text)

@@ -4,12 +4,12 @@
 
 // XML from outside the program: a host's saved project, a user preset file.
 //
-// The framework's parser reads past the end of text that is not valid UTF-8, recurses once per
-// nesting level and loops for ever on a processing instruction inside an element, so such text
-// is refused before it gets there: invalid UTF-8 (strictly: no overlong forms, which it would
-// decode into markup), nesting deeper than any document of ours
-// could need, or "<?" after the root element has begun. A leading UTF-8 byte-order mark is
-// skipped and the text ends at its first NUL byte.
+// Read with a small strict reader of our own rather than the framework's, which reads past
+// the end of text that is not valid UTF-8, loops for ever on some misplaced processing
+// instructions and reads past the end on an unterminated character reference. The text must
+// be strict UTF-8; a leading byte-order mark is skipped and the text ends at its first NUL
+// byte. Well-formed documents read as the framework reads them (text that is only white space
+// is dropped); anything else gives nullptr.
 namespace untrusted
 {
 constexpr int maxNesting = 32;

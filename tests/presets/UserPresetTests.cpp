@@ -273,16 +273,21 @@ TEST_F (UserPresets, WriteFailureReportsFalse)
     EXPECT_EQ (manager().currentPresetName, "Kept");
 }
 
-TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
+TEST_F (UserPresets, MalformedTextIsRefused)
 {
-    // Bytes that are not UTF-8 and nesting no preset has: refused, nothing changes.
+    // Bytes that are not UTF-8, broken markup and nesting no preset has: refused, nothing changes.
+    // Several of these made the framework's XML parser overrun its text or loop for ever.
     std::string deep = "<ZIVPRESET>";
     for (int i = 0; i < 5000; ++i)
         deep += "<P id=\"air\" v=\"1\">";
     const std::string cases[] = {
-        "<?xml version=\"1.0\"?><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id=\"air\" v=\"9\"/></ZIVPRESET>",  // hangs the framework's parser
-        "<ZIVPRESET product=\"x\">\r<P \"?> text <?xml v?>\rmore<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // the same behind a stray quote
-        "<ZIVPRESET>\r\n \xc0\xbc?xml?>\rx<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // ... behind an overlong "<"
+        "<ZIVPRESET product=\"x\">\r<P \"?> text <?xml v?>\rmore<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // a stray quote
+        "<ZIVPRESET>\r\n \xc0\xbc?xml?>\rx<P id=\"air\" v=\"9\"/></ZIVPRESET>",  // an overlong "<"
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/>&#x21",                                 // an unterminated reference
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/>&bogus;</ZIVPRESET>",
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRESET><!DOCTYPE x>",
+        "<ZIVPRESET><P id=\"air\" v=\"9\" v=\"8\"/></ZIVPRESET>",                 // the same attribute twice
+        "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRESETS>",
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xed\xa0\x80</ZIVPRESET>",            // a surrogate
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xf4\x90\x80\x80</ZIVPRESET>",        // above U+10FFFF
         "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
@@ -298,12 +303,21 @@ TEST_F (UserPresets, MalformedTextIsRefusedBeforeTheParser)
         EXPECT_EQ (getReal (state(), "air"), 42.0f);
     }
 
-    // A byte-order mark, quoted "/>" and characters of every length are fine.
-    const std::string fine = "\xef\xbb\xbf<ZIVPRESET product=\"a/>b \xc3\xa9\xe2\x88\x92\xf0\x9f\x8e\xb5\"><P id=\"air\" v=\"9\"/></ZIVPRESET>";
-    const auto f = manager().getPresetsFolder().getChildFile ("fine.zivp");
-    f.replaceWithData (fine.data(), fine.size());
-    EXPECT_TRUE (manager().loadUserPreset (f));
-    EXPECT_EQ (getReal (state(), "air"), 9.0f);
+    // Well-formed XML of every kind loads: a byte-order mark, quoted "/>", characters of every
+    // length, references, comments, CDATA and a processing instruction inside the root (which
+    // used to hang the framework's parser).
+    const std::string fine[] = {
+        "\xef\xbb\xbf<ZIVPRESET product=\"a/>b \xc3\xa9\xe2\x88\x92\xf0\x9f\x8e\xb5\"><P id=\"air\" v=\"9\"/></ZIVPRESET>",
+        "<?xml version=\"1.0\"?><!-- mine --><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id='air' v=\"&#57;\"/><![CDATA[<x>]]></ZIVPRESET >\r\n",
+    };
+    for (const auto& bytes : fine)
+    {
+        setReal (state(), "air", 42);
+        const auto f = manager().getPresetsFolder().getChildFile ("fine.zivp");
+        f.replaceWithData (bytes.data(), bytes.size());
+        EXPECT_TRUE (manager().loadUserPreset (f)) << bytes;
+        EXPECT_EQ (getReal (state(), "air"), 9.0f) << bytes;
+    }
 }
 
 TEST (UntrustedNumbers, ReadLikeTheFrameworkWithoutOverflow)
