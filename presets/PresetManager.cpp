@@ -22,6 +22,22 @@ float defaultRealValue (const juce::RangedAudioParameter& p)
     const auto& range = p.getNormalisableRange();
     return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getDefaultValue())));
 }
+// Through a temporary file, renamed into place only once every byte has reached it: the framework's
+// file stream takes a short write (a full disk) for success, which would have replaced an earlier
+// preset with half a file.
+bool replaceFileWith (const juce::File& target, const juce::MemoryOutputStream& bytes)
+{
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.getFile().getSize() == (juce::int64) bytes.getDataSize() && temp.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> factory,
@@ -147,8 +163,9 @@ bool PresetManager::saveUserPreset (const juce::String& requestedName)
         element->setAttribute ("v", (double) currentRealValue (*p));
     }
 
-    // Written through a temporary file: a failed write leaves an earlier preset intact.
-    if (! root.writeTo (target, juce::XmlElement::TextFormat()))
+    juce::MemoryOutputStream bytes;
+    root.writeTo (bytes, juce::XmlElement::TextFormat());
+    if (! replaceFileWith (target, bytes))
         return false;
 
     currentPresetName = name;

@@ -4,6 +4,8 @@
 
 #include "common/UntrustedXml.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -203,20 +205,61 @@ TEST_F (UserPresets, SavingTwiceKeepsOneFileWithTheSecondValues)
     EXPECT_TRUE (presetsFolder().getChildFile ("Twice.zivp").loadFileAsString().contains ("v=\"20.0\""));
 }
 
+// While alive, no file this process writes may grow past `bytes`: a disk that fills up mid-write.
+// Unlike folder permissions, this holds for root too.
+class DiskFullAfter
+{
+public:
+    explicit DiskFullAfter (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { bytes, saved.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFullAfter()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+
 TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    setReal (state(), "air", 10);
-    ASSERT_TRUE (manager().saveUserPreset ("Locked"));
-    const auto earlier = presetsFolder().getChildFile ("Locked.zivp").loadFileAsString();
-    manager().currentPresetName = "Kept";
-    chmod (presetsFolder().getFullPathName().toRawUTF8(), 0500);
-    setReal (state(), "air", 20);
-    EXPECT_FALSE (manager().saveUserPreset ("Locked"));
-    chmod (presetsFolder().getFullPathName().toRawUTF8(), 0700);
-    EXPECT_EQ (presetsFolder().getChildFile ("Locked.zivp").loadFileAsString(), earlier);
-    EXPECT_EQ (manager().currentPresetName, "Kept");
+    const auto file = presetsFolder().getChildFile ("Kept.zivp");
+    const auto saveFailing = [&] (const char* how)
+    {
+        SCOPED_TRACE (how);
+        setReal (state(), "air", 10);
+        ASSERT_TRUE (manager().saveUserPreset ("Kept"));
+        const auto earlier = file.loadFileAsString();
+        manager().currentPresetName = "Before";
+        setReal (state(), "air", 20);
+
+        if (juce::String (how) == "disk full")
+        {
+            const DiskFullAfter diskFull (100);  // the file is about 300 bytes
+            EXPECT_FALSE (manager().saveUserPreset ("Kept"));
+        }
+        else
+        {
+            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0500);
+            EXPECT_FALSE (manager().saveUserPreset ("Kept"));
+            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0700);
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), earlier);
+        EXPECT_EQ (manager().currentPresetName, "Before");
+        EXPECT_EQ (presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);  // no leftovers
+    };
+
+    saveFailing ("disk full");
+    if (geteuid() != 0)  // root ignores folder permissions
+        saveFailing ("read-only folder");
 }
 
 TEST_F (UserPresets, ListingIsSortedIgnoringCaseAndSkipsFolders)
