@@ -108,21 +108,24 @@ private:
         for (;;)
         {
             skipSpace();
-            if (startsWith ("<!--"))
-            {
-                p += 4;
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (startsWith ("<?"))
-            {
-                p += 2;
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else
+            if (! atCommentOrInstruction())
                 return true;
+            if (! skipCommentOrInstruction())
+                return false;
         }
+    }
+
+    bool atCommentOrInstruction() const
+    {
+        return startsWith ("<!--") || startsWith ("<?");
+    }
+
+    // Moves past the comment or processing instruction at p; false when it is unterminated.
+    bool skipCommentOrInstruction()
+    {
+        const bool comment = startsWith ("<!--");
+        p += comment ? 4 : 2;
+        return skipPast (comment ? "-->" : "?>");
     }
 
     bool name (juce::String& out)
@@ -253,10 +256,9 @@ private:
                 ++p;
                 return true;
             }
-            if (startsWith ("<!--"))
+            if (atCommentOrInstruction())
             {
-                p += 4;
-                if (! skipPast ("-->"))
+                if (! skipCommentOrInstruction())
                     return false;
             }
             else if (startsWith ("<![CDATA["))
@@ -266,12 +268,6 @@ private:
                 if (! skipPast ("]]>"))
                     return false;
                 parent.addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (start, (int) (p - 3 - start))));
-            }
-            else if (startsWith ("<?"))
-            {
-                p += 2;
-                if (! skipPast ("?>"))
-                    return false;
             }
             else if (p < end && *p == '<')
             {

@@ -22,6 +22,7 @@ float defaultRealValue (const juce::RangedAudioParameter& p)
     const auto& range = p.getNormalisableRange();
     return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getDefaultValue())));
 }
+
 // Through a temporary file, renamed into place only once every byte has reached it: the framework's
 // file stream takes a short write (a full disk) for success, which would have replaced an earlier
 // preset with half a file.

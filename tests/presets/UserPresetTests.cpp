@@ -5,6 +5,7 @@
 #include "common/UntrustedXml.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -231,7 +232,7 @@ private:
 TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
 {
     const auto file = presetsFolder().getChildFile ("Kept.zivp");
-    const auto saveFailing = [&] (const char* how)
+    const auto checkFailedSave = [&] (const char* how, const std::function<bool()>& saveThatFails)
     {
         SCOPED_TRACE (how);
         setReal (state(), "air", 10);
@@ -240,26 +241,25 @@ TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
         manager().currentPresetName = "Before";
         setReal (state(), "air", 20);
 
-        if (juce::String (how) == "disk full")
-        {
-            const DiskFullAfter diskFull (100);  // the file is about 300 bytes
-            EXPECT_FALSE (manager().saveUserPreset ("Kept"));
-        }
-        else
-        {
-            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0500);
-            EXPECT_FALSE (manager().saveUserPreset ("Kept"));
-            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0700);
-        }
-
+        EXPECT_FALSE (saveThatFails());
         EXPECT_EQ (file.loadFileAsString(), earlier);
         EXPECT_EQ (manager().currentPresetName, "Before");
         EXPECT_EQ (presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);  // no leftovers
     };
 
-    saveFailing ("disk full");
+    checkFailedSave ("disk full", [&]
+    {
+        const DiskFullAfter diskFull (100);  // the file is about 300 bytes
+        return manager().saveUserPreset ("Kept");
+    });
     if (geteuid() != 0)  // root ignores folder permissions
-        saveFailing ("read-only folder");
+        checkFailedSave ("read-only folder", [&]
+        {
+            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0500);
+            const bool saved = manager().saveUserPreset ("Kept");
+            chmod (presetsFolder().getFullPathName().toRawUTF8(), 0700);
+            return saved;
+        });
 }
 
 TEST_F (UserPresets, ListingIsSortedIgnoringCaseAndSkipsFolders)
