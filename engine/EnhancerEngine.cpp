@@ -79,6 +79,7 @@ void EnhancerEngine::prepare (double newSampleRate, int newNumChannels) noexcept
 
     wetAmount = settings.bypass ? 0.0f : 1.0f;
     trimGain = std::pow (10.0f, settings.trimDb / 20.0f);
+    outputSettlesOnNextBlock = true;
 }
 
 void EnhancerEngine::resetSignalState() noexcept
@@ -312,6 +313,15 @@ void EnhancerEngine::process (float* const* channelPointers, int channelCount, i
 
     const float trimTarget = std::pow (10.0f, settings.trimDb / 20.0f);
     const float wetTarget = settings.bypass ? 0.0f : 1.0f;
+
+    // Nothing has played since prepare: settings that arrived in between (a host that restores
+    // a project or sets its controls after activating) are in force from the first sample.
+    if (outputSettlesOnNextBlock)
+    {
+        outputSettlesOnNextBlock = false;
+        wetAmount = wetTarget;
+        trimGain = trimTarget;
+    }
 
     // Runs between control steps, so the 16-sample cycle carries across blocks of any size.
     // A full run whose next window also lies in this block analyses that window as it goes.

@@ -118,4 +118,5 @@ private:
     Float4 shelfIc1 = Float4::splat (0), shelfIc2 = Float4::splat (0);  // lanes: mid, side
 
     float wetAmount = 1.0f, trimGain = 1.0f;
+    bool outputSettlesOnNextBlock = true;
 };

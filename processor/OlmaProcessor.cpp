@@ -70,6 +70,8 @@ const juce::String OlmaProcessor::getName() const
 
 void OlmaProcessor::prepareToPlay (double sampleRate, int)
 {
+    // A restored project or a render starts at its trim, mix and bypass, not gliding from the defaults.
+    refreshEngineSettings();
     engine.prepare (sampleRate, juce::jmax (1, getTotalNumOutputChannels()));
 }
 
@@ -158,6 +160,33 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = juce::ValueTree::fromXml (*xml);
     presetManager.currentPresetName = tree.getProperty (presetProperty, defaultPresetName).toString();
     parameters.replaceState (tree);
+    settleParametersTo (tree);
+}
+
+void OlmaProcessor::settleParametersTo (const juce::ValueTree& tree)
+{
+    // The framework skips a restored value that equals the one it last saw in real units, so a
+    // switch a host left between its positions (0.48 reads as off) kept its raw value. Every
+    // parameter is made to read back exactly what was saved, or its default when nothing was.
+    for (auto* p : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
+
+        const auto saved = tree.getChildWithProperty ("id", parameter->getParameterID());
+        const float normalised = saved.hasProperty ("value")
+                                   ? parameter->convertTo0to1 ((float) (double) saved.getProperty ("value"))
+                                   : parameter->getDefaultValue();
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
+    }
+}
+
+juce::AudioProcessorParameter* OlmaProcessor::getBypassParameter() const
+{
+    // The host's bypass button drives the crossfaded bypass instead of a hard switch of its own.
+    return parameters.getParameter (ParameterIDs::bypass);
 }
 
 bool OlmaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -29,6 +29,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
@@ -39,6 +40,7 @@ public:
 
 private:
     void refreshEngineSettings() noexcept;
+    void settleParametersTo (const juce::ValueTree& restored);
 
     EnhancerEngine engine;
 

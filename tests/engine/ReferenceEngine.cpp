@@ -56,6 +56,7 @@ void ReferenceEngine::prepare (double sampleRate, int channels)
 
     wetAmount = settings.bypass ? 0.0f : 1.0f;
     trimGain = std::pow (10.0f, settings.trimDb / 20.0f);
+    firstBlockSincePrepare = true;
 }
 
 void ReferenceEngine::controlStep (float* const* ch, int channels, int j, int n)
@@ -159,6 +160,13 @@ void ReferenceEngine::process (float* const* ch, int channelCount, int n)
     const bool stereo = channels == 2;
     const float trimTarget = std::pow (10.0f, settings.trimDb / 20.0f);
     const float wetTarget = settings.bypass ? 0.0f : 1.0f;
+    if (firstBlockSincePrepare)
+    {
+        // The first block after prepare starts at the settings it is given, without a glide.
+        firstBlockSincePrepare = false;
+        wetAmount = wetTarget;
+        trimGain = trimTarget;
+    }
 
     for (int j = 0; j < n; ++j)
     {

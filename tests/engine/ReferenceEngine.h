@@ -33,6 +33,7 @@ struct ReferenceEngine
     SvfCoefficients bell, midShelf, sideShelf;
     SvfState midBell, sideBell, midShelfState, sideShelfState;
     float wetAmount = 1, trimGain = 1;
+    bool firstBlockSincePrepare = true;
 
     // Published after each block.
     float publishedAir = 0, publishedLevel = -100, publishedGuard = -80;

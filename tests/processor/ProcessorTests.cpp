@@ -177,12 +177,11 @@ TEST_F (Processor, RunsTheEngineWithTheParameterValues)
     setReal (p.parameters, "trim", 3); setReal (p.parameters, "mix", 70); setReal (p.parameters, "stereo", 1);
     p.prepareToPlay (44100, 512);
 
-    // The processor refreshes the engine's settings per block, so its engine was prepared with the defaults.
     EnhancerEngine engine;
-    engine.prepare (44100, 2);
     const auto percent = [&] (const char* id) { return getReal (p.parameters, id) * 0.01f; };
     engine.settings = { percent ("presence"), percent ("air"), percent ("silk"), true, true, false,
                         getReal (p.parameters, "trim"), percent ("mix") };
+    engine.prepare (44100, 2);
 
     juce::AudioBuffer<float> buffer (2, 512), expected (2, 512);
     juce::MidiBuffer midi;
@@ -270,5 +269,106 @@ TEST_F (Processor, MalformedStateTextIsIgnored)
         block.append (text.data(), text.size() + 1);
         restore (p, block);
         EXPECT_EQ (snapshot (p), before);
+    }
+}
+
+TEST_F (Processor, RestoredStateOverridesWhateverTheHostSetBefore)
+{
+    // As a validator does: random values, save, other random values (switches left between their
+    // positions), restore; every parameter must read back exactly what was saved.
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        OlmaProcessor p;
+        juce::Random random (seed);
+        const auto randomise = [&]
+        {
+            for (auto* parameter : p.getParameters())
+                parameter->setValueNotifyingHost (random.nextFloat());
+        };
+        randomise();
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        const auto xml = savedXml (p);
+        ASSERT_NE (xml, nullptr);
+
+        randomise();
+        restore (p, block);
+        for (auto* parameter : p.getParameters())
+        {
+            auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+            const auto* saved = xml->getChildByAttribute ("id", ranged.getParameterID());
+            ASSERT_NE (saved, nullptr);
+            EXPECT_EQ (ranged.getValue(), ranged.convertTo0to1 ((float) saved->getDoubleAttribute ("value")))
+                << ranged.getParameterID() << " seed " << seed;
+        }
+    }
+
+    // The case a validator found: Stereo Air saved off, left at 0.484 by the host.
+    OlmaProcessor p;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    p.parameters.getParameter ("stereo")->setValueNotifyingHost (0.484f);
+    restore (p, block);
+    EXPECT_EQ (p.parameters.getParameter ("stereo")->getValue(), 0.0f);
+}
+
+TEST_F (Processor, AParameterTheStateDoesNotHoldTakesItsDefault)
+{
+    OlmaProcessor p;
+    setReal (p.parameters, "air", 90);
+    setReal (p.parameters, "clean", 0);
+    restore (p, stateBlob ("<ZIVOLMA preset=\"Old\"><PARAM id=\"presence\" value=\"70\"/></ZIVOLMA>"));
+    EXPECT_FLOAT_EQ (getReal (p.parameters, "presence"), 70.0f);
+    EXPECT_FLOAT_EQ (getReal (p.parameters, "air"), 50.0f);
+    EXPECT_EQ (getReal (p.parameters, "clean"), 1.0f);
+}
+
+TEST_F (Processor, TheBypassParameterIsTheHostBypass)
+{
+    OlmaProcessor p;
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
+}
+
+TEST_F (Processor, SettingsAreInForceFromTheFirstSample)
+{
+    // Mix 0 makes the output the input times the trim gain, so the first samples show the gain
+    // in force. Values set before prepareToPlay (a restored project, a render) and between it and
+    // the first block (a host that sets its controls once running) both count.
+    struct Case
+    {
+        const char* name;
+        float trimDb;
+        bool bypass, setAfterPrepare;
+        float gain;
+    };
+    const Case cases[] = {
+        { "trim +12 before prepare", 12.0f, false, false, 3.9810717f },
+        { "trim -6 after prepare", -6.0f, false, true, 0.5011872f },
+        { "bypassed with trim +6", 6.0f, true, false, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        OlmaProcessor p;
+        const auto set = [&]
+        {
+            setReal (p.parameters, "mix", 0);
+            setReal (p.parameters, "trim", c.trimDb);
+            setReal (p.parameters, "bypass", c.bypass ? 1.0f : 0.0f);
+        };
+        if (! c.setAfterPrepare)
+            set();
+        p.prepareToPlay (48000, 256);
+        if (c.setAfterPrepare)
+            set();
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        const auto input = signals::noise (256, 0.5f, 3);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, input[(size_t) i]);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        for (int i : { 0, 1, 10, 255 })
+            EXPECT_NEAR (buffer.getSample (0, i), input[(size_t) i] * c.gain, 1e-5f) << c.name << " sample " << i;
     }
 }
