@@ -38,14 +38,14 @@ function(olma_link_codecs target)
 endfunction()
 
 # One static library holding the JUCE modules for the tests, tools and benchmarks, so they
-# are compiled once. It also carries VST3 hosting, which the host test uses.
+# are compiled once. It also carries VST3 and LV2 hosting, which the host tests use.
 function(olma_add_juce_modules_library target)
     add_library(${target} STATIC)
     target_link_libraries(${target}
         PRIVATE ${OLMA_JUCE_MODULES}
         PUBLIC juce::juce_recommended_config_flags)
     target_compile_definitions(${target}
-        PUBLIC ${OLMA_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
+        PUBLIC ${OLMA_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_MODAL_LOOPS_PERMITTED=1
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     olma_link_codecs(${target})

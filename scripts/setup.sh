@@ -12,8 +12,10 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-gnutls-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
+  libjack-jackd2-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
+  lv2-dev sordi lilv-utils jackd2
   clang libclang-rt-14-dev
   npm
 )

@@ -76,8 +76,13 @@ TEST_F (Vst3Host, ParametersAndProgramsInHostOrder)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
+    // The eight, then the framework's program-change parameter (which hosts keep to their program
+    // list); no second "Bypass": the plug-in's own carries the VST3 bypass flag.
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 8);
+    ASSERT_EQ (params.size(), 9);
+    EXPECT_EQ (params[8]->getName (64), "Program");
+    ASSERT_NE (instance->getBypassParameter(), nullptr);
+    EXPECT_EQ (instance->getBypassParameter(), params[7]);
     const char* names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass" };
     const char* texts[] = { "40 %", "50 %", "40 %", "0.0 dB", "100 %" };
     for (int i = 0; i < 8; ++i)
@@ -187,4 +192,39 @@ TEST_F (Vst3Host, EditorOpensAndCloses)
         window.clearContentComponent();
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+TEST_F (Vst3Host, TheHostBypassCrossfadesToTheDryInput)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 480);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    const auto play = [&] (int blocks)
+    {
+        double worst = 0.0, first = 0.0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::AudioBuffer<float> input (2, 480), buffer (2, 480);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                    input.setSample (ch, i, random.nextFloat() - 0.5f);
+            buffer.makeCopyOf (input);
+            instance->processBlock (buffer, midi);
+            for (int i = 0; i < 480; ++i)
+            {
+                const double d = std::abs (buffer.getSample (0, i) - input.getSample (0, i));
+                worst = block == blocks - 1 ? juce::jmax (worst, d) : worst;
+                first = block == 0 && i < 48 ? juce::jmax (first, d) : first;
+            }
+        }
+        return std::pair { first, worst };
+    };
+
+    const auto enhanced = play (20).second;
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto [fading, settled] = play (20);
+    EXPECT_GT (fading, 0.2 * enhanced);   // the first millisecond still carries the enhancement: no hard switch
+    EXPECT_LT (settled, 1e-4);            // 190 ms later the output is the input
 }
