@@ -97,3 +97,65 @@ TEST_F (Standalone, OpensAtTheSavedSizeAndAnimates)
     // Opening did not rewrite the size file.
     EXPECT_EQ (kitFolder().getChildFile ("window_ZIV-OLMA.txt").loadFileAsString(), "1320");
 }
+
+namespace
+{
+juce::String findProgram (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (const auto f = juce::File (folder).getChildFile (name); f.existsAsFile())
+            return f.getFullPathName();
+    return {};
+}
+
+// The ports that the JACK server named `server` lists.
+juce::String jackPorts (const juce::String& jackLsp, const juce::String& server)
+{
+    juce::ChildProcess lsp;
+    if (! lsp.start (juce::StringArray { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + server, jackLsp }))
+        return {};
+    return lsp.readAllProcessOutput();
+}
+} // namespace
+
+TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
+{
+    const auto jackd = findProgram ("jackd"), jackLsp = findProgram ("jack_lsp");
+    if (jackd.isEmpty() || jackLsp.isEmpty())
+        GTEST_SKIP() << "no JACK server here (Debian's jackd2)";
+
+    // A private dummy server, so no sound card and no other JACK user is involved.
+    const auto server = "ziv-olma-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    juce::ChildProcess jack;
+    ASSERT_TRUE (jack.start (juce::StringArray { "/usr/bin/env", "JACK_NO_AUDIO_RESERVATION=1", jackd, "--no-realtime",
+                                                 "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" }));
+    bool serverUp = false;
+    for (int attempt = 0; attempt < 50 && ! serverUp; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        serverUp = jackPorts (jackLsp, server).contains ("system:playback_1");
+    }
+    ASSERT_TRUE (serverUp) << "the dummy JACK server did not start";
+
+    // The audio settings as the standalone saves them, with JACK chosen.
+    documents.getChildFile (".config/ZIV-OLMA.settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
+                          "    <DEVICESETUP deviceType=\"JACK\"/>\n  </VALUE>\n</PROPERTIES>\n");
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "ZIV_OLMA_DOCUMENTS=" + documents.getFullPathName(),
+                                                "HOME=" + documents.getFullPathName(), "JACK_DEFAULT_SERVER=" + server,
+                                                OLMA_STANDALONE_PATH },
+                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    juce::String ports;
+    for (int attempt = 0; attempt < 100 && ! ports.contains ("ZIV-OLMA:out_2"); ++attempt)
+    {
+        juce::Thread::sleep (100);
+        ports = jackPorts (jackLsp, server);
+    }
+    app.kill();
+    jack.kill();
+
+    for (const char* port : { "ZIV-OLMA:in_1", "ZIV-OLMA:in_2", "ZIV-OLMA:out_1", "ZIV-OLMA:out_2" })
+        EXPECT_TRUE (ports.contains (port)) << port << " is not among the server's ports:\n" << ports;
+}

@@ -236,3 +236,15 @@ TEST_F (RenderTool, FailureLeavesAnExistingOutputAlone)
     EXPECT_EQ (run ({ input.getFullPathName(), out.getFullPathName() }).exitCode, 0);
     EXPECT_EQ (readAudio (out).getNumSamples(), 4000);
 }
+
+TEST_F (RenderTool, TheTrimIsInForceFromTheFirstSample)
+{
+    // With mix 0 the output is the input times the trim gain: +12 dB from sample 0, no glide.
+    const auto input = writeInput ("in.wav", 2, 48000, 4800);
+    const auto result = run ({ input.getFullPathName(), file ("out.wav").getFullPathName(), "--set", "trim=12", "--set", "mix=0" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto rendered = readAudio (file ("out.wav")), dry = readAudio (input);
+    ASSERT_EQ (rendered.getNumSamples(), 4800);
+    for (int i : { 0, 1, 2, 100, 4799 })
+        EXPECT_NEAR (rendered.getSample (0, i), dry.getSample (0, i) * 3.9810717f, 1e-5f) << "sample " << i;
+}
