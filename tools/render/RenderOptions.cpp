@@ -29,21 +29,39 @@ juce::File resolve (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
+           "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
+           "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
+           "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N]\n"
            "\n"
-           "Runs an audio file through ZIV-OLMA block by block, as a host would.\n"
+           "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV, AIFF or FLAC, mono or stereo\n"
            "  OUTPUT             .wav or .aiff (32-bit float) or .flac (24-bit); same rate and channels\n"
            "  --preset NAME      a factory preset (\"Pop Shine\") or a user preset file (.zivp)\n"
            "  --set id=value     a parameter in its units, after the preset: presence, air, silk, mix (0..100),\n"
            "                     trim (-12..12 dB), clean, stereo, bypass (0 or 1)\n"
            "  --block N          host block size (default 512)\n"
-           "  --readout FILE     writes block,airGainDb,levelDb,guardThresholdDb per block\n";
+           "  --readout FILE     writes block,airGainDb,levelDb,guardThresholdDb per block\n"
+           "\n"
+           "Batch: every INPUT file, and every WAV, AIFF and FLAC file in an INPUT folder, into DIR.\n"
+           "  --out-dir DIR      where the outputs go; an output keeps its input's name, format, rate,\n"
+           "                     channels and bit depth (integer outputs get TPDF dither; clips are counted)\n"
+           "  --recursive        walks folders, keeping their tree under DIR\n"
+           "  --suffix TEXT      added to every output's name\n"
+           "  --overwrite        replaces existing outputs (otherwise they are reported and skipped)\n"
+           "  --format F         writes every output as F instead\n"
+           "  --jobs N           files rendered at once (default: the number of cores)\n"
+           "  --readout          a CSV of the readout beside every output (NAME.csv)\n"
+           "  --plot             a PNG of air gain, level and hiss limit over time beside every output (NAME.png)\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments, 130 when stopped.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
 {
     RenderOptions options;
     juce::StringArray positional;
+    const bool batch = args.contains ("--out-dir");
+    BatchOptions b;
+    b.jobs = juce::jmax (1, juce::SystemStats::getNumCpus());
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -57,6 +75,12 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             }
             return args[++i];
         };
+        const auto batchOnly = [&]
+        {
+            if (! batch)
+                error = arg + " needs --out-dir (it belongs to the batch form)";
+            return batch;
+        };
 
         if (arg == "--help" || arg == "-h")
         {
@@ -67,7 +91,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto v = value();
             if (! v) return std::nullopt;
-            options.preset = *v;
+            options.settings.preset = *v;
         }
         else if (arg == "--set")
         {
@@ -85,7 +109,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 error = "the value of '" + id + "' is not a number: '" + v->fromFirstOccurrenceOf ("=", false, false) + "'";
                 return std::nullopt;
             }
-            options.sets.emplace_back (id, *number);
+            options.settings.sets.emplace_back (id, *number);
         }
         else if (arg == "--block")
         {
@@ -97,13 +121,70 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 error = "the block size must be a whole number from 1 to " + juce::String (maxRenderBlockSize) + ", not '" + *v + "'";
                 return std::nullopt;
             }
-            options.blockSize = (int) *number;
+            options.settings.blockSize = (int) *number;
+        }
+        else if (arg == "--readout" && batch)
+        {
+            b.readout = true;
         }
         else if (arg == "--readout")
         {
             const auto v = value();
             if (! v) return std::nullopt;
             options.readout = resolve (*v);
+        }
+        else if (arg == "--out-dir")
+        {
+            const auto v = value();
+            if (! v) return std::nullopt;
+            if (b.outDir != juce::File())
+            {
+                error = "--out-dir is given twice";
+                return std::nullopt;
+            }
+            b.outDir = resolve (*v);
+        }
+        else if (arg == "--recursive" || arg == "--overwrite" || arg == "--plot")
+        {
+            if (! batchOnly()) return std::nullopt;
+            (arg == "--recursive" ? b.recursive : (arg == "--overwrite" ? b.overwrite : b.plot)) = true;
+        }
+        else if (arg == "--suffix")
+        {
+            if (! batchOnly()) return std::nullopt;
+            const auto v = value();
+            if (! v) return std::nullopt;
+            if (juce::File::createLegalFileName (*v) != *v)
+            {
+                error = "the suffix '" + *v + "' holds characters a file name cannot have";
+                return std::nullopt;
+            }
+            b.suffix = *v;
+        }
+        else if (arg == "--format")
+        {
+            if (! batchOnly()) return std::nullopt;
+            const auto v = value();
+            if (! v) return std::nullopt;
+            b.format = OutputFormat::fromName (*v);
+            if (! b.format)
+            {
+                error = "unknown format '" + *v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--jobs")
+        {
+            if (! batchOnly()) return std::nullopt;
+            const auto v = value();
+            if (! v) return std::nullopt;
+            const auto number = parseNumber (*v);
+            if (! number || *number != std::floor (*number) || *number < 1 || *number > maxRenderJobs)
+            {
+                error = "--jobs takes a whole number from 1 to " + juce::String (maxRenderJobs) + ", not '" + *v + "'";
+                return std::nullopt;
+            }
+            b.jobs = (int) *number;
         }
         else if (arg.startsWith ("--"))
         {
@@ -114,6 +195,19 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             positional.add (arg);
         }
+    }
+
+    if (batch)
+    {
+        if (positional.isEmpty())
+        {
+            error = "the batch form needs at least one INPUT file or folder";
+            return std::nullopt;
+        }
+        b.inputs = positional;
+        b.settings = options.settings;
+        options.batch = b;
+        return options;
     }
 
     if (positional.size() != 2)

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Batch.h"
 
 #include <optional>
-#include <utility>
-#include <vector>
 
-// The command line of ziv-olma-render.
+// The command line of ziv-olma-render: one file (INPUT OUTPUT) or a batch (INPUT... --out-dir DIR).
 struct RenderOptions
 {
-    juce::File input, output;
-    juce::String preset;                                  // factory name or a .zivp file; empty: none
-    std::vector<std::pair<juce::String, double>> sets;    // parameter ID, value in real units
-    int blockSize = 512;
-    juce::File readout;                                   // CSV of the readout per block; none when empty
+    RenderSettings settings;
+    juce::File input, output;   // one file
+    juce::File readout;         // one file: CSV of the readout per block; none when empty
+    std::optional<BatchOptions> batch;
     bool help = false;
 };
 
 constexpr int maxRenderBlockSize = 1 << 20;
+constexpr int maxRenderJobs = 256;
 
 juce::String renderUsage();
 

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Batch throughput of ziv-olma-render: 200 generated voice files of 5 to 30 s rendered with
+# --jobs 1 and --jobs 2 (the median of three runs each, alternating), and the per-file overhead
+# (start, open, close) from 200 files of 10 ms each with --jobs 1.
+#   bench/batch_render.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+render="$build/ziv-olma-render" voice="$build/ziv-olma-demo-voice"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ZIV_OLMA_DOCUMENTS="$work"
+
+mkdir -p "$work/library" "$work/tiny"
+audio=0
+for i in $(seq 0 199); do
+  seconds=$(( 5 + (i * 7) % 26 ))
+  audio=$(( audio + seconds ))
+  (cd "$work/library" && "$voice" "$(printf 'line%03d.wav' "$i")" "$seconds" >/dev/null)
+done
+(cd "$work/tiny" && "$voice" t.wav 0.01 >/dev/null)
+for i in $(seq 1 199); do cp "$work/tiny/t.wav" "$work/tiny/t$i.wav"; done
+
+now() { date +%s.%N; }
+run() {  # jobs, input folder -> seconds of wall time
+  rm -rf "$work/out"
+  local start; start=$(now)
+  "$render" "$2" --out-dir "$work/out" --jobs "$1" >/dev/null
+  awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }'
+}
+median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+
+one=() two=()
+for round in 1 2 3; do
+  one+=("$(run 1 "$work/library")")
+  two+=("$(run 2 "$work/library")")
+done
+tiny=()
+for round in 1 2 3; do tiny+=("$(run 1 "$work/tiny")"); done
+
+m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}")
+awk -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v one="${one[*]}" -v two="${two[*]}" 'BEGIN {
+  printf "library: 200 files, %d s of stereo audio (%.2f hours)\n", audio, audio / 3600
+  printf "--jobs 1: %.2f s (runs: %s)\n", m1, one
+  printf "--jobs 2: %.2f s (runs: %s)\n", m2, two
+  printf "throughput --jobs 2 / --jobs 1: %.2f (target at least 1.8)\n", m1 / m2
+  printf "real-time factor: %.0fx with --jobs 1, %.0fx with --jobs 2\n", audio / m1, audio / m2
+  printf "per-file overhead: %.2f ms (200 files of 10 ms, %.3f s in all; target under 5 ms)\n", mt * 1000 / 200, mt
+}'

@@ -1,0 +1,385 @@
+// ziv-olma-render's batch form on real files and folders, as a user runs it.
+#include "processor/OlmaProcessor.h"
+#include "support/TempDocuments.h"
+
+#include "engine/Signals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <unistd.h>
+
+namespace
+{
+struct BatchRender : TempDocuments
+{
+    struct Result
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    // Runs the renderer through a shell line (for prlimit, setpriv and signals); `args` are quoted.
+    Result shell (const juce::String& before, const juce::StringArray& args, const juce::String& after = {})
+    {
+        juce::String line = before + " '" + juce::String (OLMA_RENDER_PATH) + "'";
+        for (const auto& a : args)
+            line << " '" << a.replace ("'", "'\\''") << "'";
+        line << " " << after;
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "cd '" + documents.getFullPathName() + "' && " + line }));
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    Result run (const juce::StringArray& args) { return shell ({}, args); }
+
+    juce::File file (const juce::String& path) const { return documents.getChildFile (path); }
+
+    // Noisy tones written as `name` (WAV, FLAC or AIFF by extension) with `bits` per sample (32: float).
+    juce::File write (const juce::String& path, int channels, double rate, int length, int bits, float gain = 1.0f)
+    {
+        const auto f = file (path);
+        f.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> audio (channels, length);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto tone = signals::sine (330.0 * (ch + 1), rate, length, 0.3f * gain);
+            const auto hiss = signals::noise (length, 0.05f * gain, (uint32_t) ch + 7);
+            for (int i = 0; i < length; ++i)
+                audio.setSample (ch, i, tone[(size_t) i] + hiss[(size_t) i]);
+        }
+        std::unique_ptr<juce::AudioFormat> format;
+        if (path.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
+        else if (path.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
+        else format = std::make_unique<juce::WavAudioFormat>();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (f.createOutputStream().release(), rate, (unsigned int) channels, bits, {}, 0));
+        EXPECT_NE (writer, nullptr) << path;
+        writer->writeFromAudioSampleBuffer (audio, 0, length);
+        return f;
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& f)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (f));
+    }
+
+    static juce::AudioBuffer<float> read (const juce::File& f)
+    {
+        const auto reader = open (f);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    // What the processor gives for the input file with the factory settings, block by block.
+    static juce::AudioBuffer<float> expected (const juce::File& input, const std::function<void (OlmaProcessor&)>& setUp = {})
+    {
+        auto audio = read (input);
+        const auto reader = open (input);
+        OlmaProcessor p;
+        const auto set = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        p.setBusesLayout (layout);
+        if (setUp)
+            setUp (p);
+        p.prepareToPlay (reader->sampleRate, 512);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                           juce::jmin (512, audio.getNumSamples() - start));
+            p.processBlock (view, midi);
+        }
+        return audio;
+    }
+
+    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return 1e9f;
+        float d = 0;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return d;
+    }
+
+    // Every file below `folder`, as paths relative to it.
+    static juce::StringArray listing (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            names.add (f.getRelativePathFrom (folder));
+        names.sort (false);
+        return names;
+    }
+};
+} // namespace
+
+TEST_F (BatchRender, KeepsEachInputsFormatRateChannelsAndDepthAndTheTree)
+{
+    struct Case
+    {
+        const char* input;
+        int channels;
+        double rate;
+        int bits;
+        const char* format;
+        float tolerance;  // dither and rounding of integer outputs: 2 steps
+    };
+    const Case cases[] = {
+        { "lib/mono16.wav", 1, 44100, 16, "WAV", 2.0f / 32768.0f },
+        { "lib/stereo24.flac", 2, 48000, 24, "FLAC", 2.0f / 8388608.0f },
+        { "lib/float96k.wav", 2, 96000, 32, "WAV", 0.0f },
+        { "lib/sub/deep16.aiff", 1, 22050, 16, "AIFF", 2.0f / 32768.0f },
+    };
+    for (const auto& c : cases)
+        write (c.input, c.channels, c.rate, 9000, c.bits);
+
+    // Without --recursive the subfolder is left alone.
+    auto result = run ({ "lib", "--out-dir", "flat" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (listing (file ("flat")).joinIntoString (","), "float96k.wav,mono16.wav,stereo24.flac");
+
+    result = run ({ "lib", "--out-dir", "out", "--recursive", "--jobs", "2" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 4 files, skipped 0, failed 0")) << result.output;
+    EXPECT_FALSE (result.output.contains ("\r")) << "no progress bar when the output is not a terminal";
+    for (const auto& c : cases)
+    {
+        const auto input = file (c.input);
+        const auto output = file ("out").getChildFile (input.getRelativePathFrom (file ("lib")));
+        const auto reader = open (output);
+        ASSERT_NE (reader, nullptr) << output.getFullPathName();
+        EXPECT_TRUE (reader->getFormatName().contains (c.format)) << c.input;
+        EXPECT_EQ (reader->sampleRate, c.rate) << c.input;
+        EXPECT_EQ ((int) reader->numChannels, c.channels) << c.input;
+        EXPECT_EQ ((int) reader->bitsPerSample, c.bits) << c.input;
+        EXPECT_EQ (reader->lengthInSamples, 9000) << c.input;
+        EXPECT_LE (maxDifference (read (output), expected (input)), c.tolerance) << c.input;
+        EXPECT_TRUE (result.output.contains ("rendered  " + input.getRelativePathFrom (documents)))
+            << result.output;
+    }
+
+    // Two jobs give the very bytes that one gives.
+    ASSERT_EQ (run ({ "lib", "--out-dir", "serial", "--recursive", "--jobs", "1" }).exitCode, 0);
+    for (const auto& name : listing (file ("out")))
+    {
+        juce::MemoryBlock a, b;
+        file ("out").getChildFile (name).loadFileAsData (a);
+        file ("serial").getChildFile (name).loadFileAsData (b);
+        EXPECT_TRUE (a == b) << name;
+    }
+}
+
+TEST_F (BatchRender, FormatSuffixAndExistingOutputs)
+{
+    write ("in/a.wav", 2, 48000, 4000, 24);
+    write ("in/b.flac", 1, 48000, 4000, 16);
+
+    auto result = run ({ "in/a.wav", "in/b.flac", "--out-dir", "out", "--format", "flac16", "--suffix", "-olma" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (listing (file ("out")).joinIntoString (","), "a-olma.flac,b-olma.flac");
+    EXPECT_EQ ((int) open (file ("out/a-olma.flac"))->bitsPerSample, 16);
+
+    // An existing output is reported and skipped, untouched; --overwrite replaces it.
+    file ("out/a-olma.flac").replaceWithText ("an earlier render");
+    result = run ({ "in/a.wav", "--out-dir", "out", "--format", "flac16", "--suffix", "-olma" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("skipped   in/a.wav")) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 0 files, skipped 1, failed 0")) << result.output;
+    EXPECT_EQ (file ("out/a-olma.flac").loadFileAsString(), "an earlier render");
+
+    result = run ({ "in/a.wav", "--out-dir", "out", "--format", "flac16", "--suffix", "-olma", "--overwrite" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (open (file ("out/a-olma.flac"))->lengthInSamples, 4000);
+
+    // Two inputs that would write one output: the second is refused, the first rendered.
+    write ("in/a.flac", 1, 48000, 1000, 16);
+    result = run ({ "in/a.wav", "in/a.flac", "--out-dir", "same", "--format", "wav16" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("another input of this batch")) << result.output;
+    EXPECT_EQ (open (file ("same/a.wav"))->lengthInSamples, 4000);
+}
+
+TEST_F (BatchRender, NeverWritesOverItsOwnInput)
+{
+    const auto input = write ("lib/voice.wav", 2, 48000, 3000, 16);
+    const auto before = input.loadFileAsString();
+    const auto result = run ({ "lib", "--out-dir", "lib" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("its own input")) << result.output;
+    EXPECT_EQ (input.loadFileAsString(), before);
+    EXPECT_EQ (listing (file ("lib")).joinIntoString (","), "voice.wav");
+
+    // With a suffix the same folder is fine.
+    EXPECT_EQ (run ({ "lib", "--out-dir", "lib", "--suffix", " (olma)" }).exitCode, 0);
+    EXPECT_TRUE (file ("lib/voice (olma).wav").existsAsFile());
+}
+
+TEST_F (BatchRender, BadFilesAreReportedAndTheBatchGoesOn)
+{
+    write ("in/good.wav", 2, 48000, 2000, 16);
+    file ("in/empty.wav").create();
+    file ("in/text.wav").replaceWithText ("hello");
+    write ("in/surround.wav", 3, 48000, 100, 16);
+
+    const auto result = run ({ "in", "in/missing.wav", "--out-dir", "out" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    for (const char* expectedLine : { "failed    in/empty.wav: ", "failed    in/text.wav: ", "failed    in/surround.wav: ",
+                                      "failed    in/missing.wav: no such file or folder", "rendered  in/good.wav -> out/good.wav" })
+        EXPECT_TRUE (result.output.contains (expectedLine)) << expectedLine << "\n" << result.output;
+    EXPECT_TRUE (result.output.contains ("is empty")) << result.output;
+    EXPECT_TRUE (result.output.contains ("only mono and stereo")) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 1 file, skipped 0, failed 4")) << result.output;
+    EXPECT_EQ (listing (file ("out")).joinIntoString (","), "good.wav");
+}
+
+TEST_F (BatchRender, BadArgumentsStopBeforeAnythingStarts)
+{
+    write ("in/a.wav", 1, 48000, 1000, 16);
+    file ("afile").replaceWithText ("x");
+    const juce::StringArray cases[] = {
+        { "in", "--out-dir", "out", "--jobs", "0" },
+        { "in", "--out-dir", "out", "--jobs", "two" },
+        { "in", "--out-dir", "out", "--format", "mp3" },
+        { "in", "--out-dir", "out", "--suffix", "a/b" },
+        { "in", "--out-dir", "out", "--set", "air=200" },
+        { "in", "--out-dir", "out", "--preset", "Nope" },
+        { "--out-dir", "out" },
+        { "in", "--out-dir", "afile" },
+        { "in", "--out-dir" },
+        { "in", "out.wav", "--recursive" },
+        { "in", "out.wav", "--jobs", "2" },
+        { "nothing-here", "--out-dir", "out", "--format", "wav16", "--suffix", "x" , "--bogus" },
+    };
+    for (const auto& args : cases)
+    {
+        const auto result = run (args);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ") << "\n" << result.output;
+        EXPECT_TRUE (result.output.startsWith ("ziv-olma-render: ")) << result.output;
+        EXPECT_FALSE (file ("out").exists()) << args.joinIntoString (" ");
+    }
+}
+
+TEST_F (BatchRender, IntegerOutputsAreDitheredAndClipsCounted)
+{
+    // A tone far below one 16-bit step, passed through untouched (bypass): plain rounding would
+    // give silence; TPDF dither keeps it, on average, as noise of at most one step either way.
+    const int length = 48000;
+    write ("quiet.wav", 1, 48000, length, 32, 0.2f / 32768.0f);
+    auto result = run ({ "quiet.wav", "--out-dir", "out", "--format", "wav16", "--set", "bypass=1" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto dithered = read (file ("out/quiet.wav")), dry = read (file ("quiet.wav"));
+    int nonZero = 0;
+    double correlation = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const float steps = dithered.getSample (0, i) * 32768.0f;
+        ASSERT_LE (std::abs (steps), 2.0f) << i;
+        nonZero += steps != 0.0f ? 1 : 0;
+        correlation += (double) steps * dry.getSample (0, i);
+    }
+    EXPECT_GT (nonZero, length / 4);
+    EXPECT_GT (correlation, 0.0);  // the tone is still in there
+    EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
+
+    // +12 dB on a loud input overloads 16 bits: the clips are counted and reported.
+    write ("loud.wav", 2, 48000, 4800, 16, 3.0f);
+    result = run ({ "loud.wav", "--out-dir", "out", "--format", "wav16", "--set", "trim=12", "--set", "mix=0" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("samples clipped")) << result.output;
+    const auto loud = read (file ("out/loud.wav"));
+    EXPECT_NEAR (loud.getMagnitude (0, loud.getNumSamples()), 32767.0f / 32768.0f, 1e-6f);
+}
+
+TEST_F (BatchRender, WriteFailuresLeaveNoFileBehind)
+{
+    write ("in/a.wav", 2, 48000, 48000, 16);
+    write ("in/b.wav", 2, 48000, 48000, 16);
+
+    // A full disk: files may grow to 64 kB only.
+    file ("full").createDirectory();
+    auto result = shell ("prlimit --fsize=65536", { "in", "--out-dir", "full" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 0 files, skipped 0, failed 2")) << result.output;
+    EXPECT_TRUE (listing (file ("full")).isEmpty()) << listing (file ("full")).joinIntoString (",");
+
+    // A folder the user may not write to (as root, the renderer runs as "nobody").
+    const auto readOnly = file ("readonly");
+    readOnly.createDirectory();
+    ASSERT_TRUE (readOnly.setReadOnly (true, false));
+    documents.setReadOnly (false, false);
+    ::chmod (documents.getFullPathName().toRawUTF8(), 0755);
+    for (const auto& f : listing (file ("in")))
+        ::chmod (file ("in").getChildFile (f).getFullPathName().toRawUTF8(), 0644);
+    ::chmod (file ("in").getFullPathName().toRawUTF8(), 0755);
+    result = shell (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "", { "in", "--out-dir", "readonly" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+    readOnly.setReadOnly (false, false);
+    EXPECT_TRUE (listing (readOnly).isEmpty());
+}
+
+TEST_F (BatchRender, CtrlCStopsCleanly)
+{
+    for (int i = 0; i < 4; ++i)
+        write ("in/long" + juce::String (i) + ".wav", 2, 48000, 48000 * 40, 16);
+
+    // Interrupted while the first files render.
+    const auto result = shell ("", { "in", "--out-dir", "out", "--jobs", "1", "--block", "16" },
+                               "& pid=$!; sleep 0.5; kill -INT $pid; wait $pid; echo \"exit=$?\"");
+    EXPECT_TRUE (result.output.contains ("exit=130")) << result.output;
+    EXPECT_TRUE (result.output.contains ("Stopped by Ctrl-C: rendered ")) << result.output;
+    EXPECT_TRUE (result.output.contains ("not finished")) << result.output;
+    // Whatever is in the output folder is whole: no partial file, no temporary file.
+    for (const auto& name : listing (file ("out")))
+    {
+        const auto reader = open (file ("out").getChildFile (name));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->lengthInSamples, 48000 * 40) << name;
+    }
+}
+
+TEST_F (BatchRender, PlotsWhatTheEnhancerDidBesideEachOutput)
+{
+    write ("in/voice.wav", 2, 48000, 48000 * 3, 16);
+    const auto result = run ({ "in", "--out-dir", "out", "--plot", "--readout" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (listing (file ("out")).joinIntoString (","), "voice.wav,voice.wav.csv,voice.wav.png");
+
+    const auto image = juce::ImageFileFormat::loadFrom (file ("out/voice.wav.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1200);
+    EXPECT_EQ (image.getHeight(), 440);
+    // The air gain (primary accent) and the level (secondary accent) run across the plot.
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 90; };
+    int primaryColumns = 0, secondaryColumns = 0;
+    for (int x = 64; x < image.getWidth() - 64; ++x)
+    {
+        bool primary = false, secondary = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            primary = primary || near (c, juce::Colour (0xFF59D8FF));
+            secondary = secondary || near (c, juce::Colour (0xFFB48CFF));
+        }
+        primaryColumns += primary ? 1 : 0;
+        secondaryColumns += secondary ? 1 : 0;
+    }
+    EXPECT_GT (primaryColumns, 1000);
+    EXPECT_GT (secondaryColumns, 1000);
+
+    juce::StringArray lines;
+    lines.addLines (file ("out/voice.wav.csv").loadFileAsString().trimEnd());
+    EXPECT_EQ (lines.size(), 1 + (48000 * 3 + 511) / 512);
+}

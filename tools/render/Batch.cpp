@@ -1,0 +1,314 @@
+#include "Batch.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+const juce::String audioPattern ("*.wav;*.wave;*.aif;*.aiff;*.flac");
+
+struct Source
+{
+    juce::File file, root;  // root: the folder it was found in (the tree kept under outDir), or none
+};
+
+std::vector<Source> collectSources (const BatchOptions& options, std::vector<BatchItem>& failures)
+{
+    std::vector<Source> sources;
+    for (const auto& given : options.inputs)
+    {
+        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (given);
+        if (path.isDirectory())
+        {
+            auto found = path.findChildFiles (juce::File::findFiles, options.recursive, audioPattern);
+            found.sort();
+            for (const auto& f : found)
+                sources.push_back ({ f, path });
+        }
+        else if (path.existsAsFile())
+        {
+            sources.push_back ({ path, {} });
+        }
+        else
+        {
+            BatchItem missing;
+            missing.input = path;
+            missing.failed = "no such file or folder";
+            failures.push_back (missing);
+        }
+    }
+    return sources;
+}
+
+juce::String clock (double seconds)
+{
+    const auto s = (juce::int64) std::llround (juce::jmax (0.0, seconds));
+    return juce::String::formatted ("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+}
+
+// What the user sees: a line per file, a progress bar on a terminal, a summary at the end.
+class Reporter
+{
+public:
+    Reporter (size_t files, double totalSeconds) : files (files), totalSeconds (totalSeconds), bar (isatty (STDERR_FILENO) != 0) {}
+
+    void line (const juce::String& text)
+    {
+        if (bar)
+            std::fprintf (stderr, "\r\033[K");
+        std::printf ("%s\n", text.toRawUTF8());
+        std::fflush (stdout);
+        barShown = false;
+    }
+
+    void progress (size_t done, double secondsDone, double elapsed)
+    {
+        if (! bar)
+            return;
+        const double fraction = totalSeconds > 0 ? juce::jlimit (0.0, 1.0, secondsDone / totalSeconds) : 1.0;
+        const int filled = (int) (fraction * 24.0);
+        const double left = fraction > 0.001 ? elapsed * (1.0 - fraction) / fraction : 0.0;
+        std::fprintf (stderr, "\r\033[K[%s%s] %zu/%zu files  %s of %s audio  %s left",
+                      std::string ((size_t) filled, '#').c_str(), std::string ((size_t) (24 - filled), ' ').c_str(), done, files,
+                      clock (secondsDone).toRawUTF8(), clock (totalSeconds).toRawUTF8(), clock (left).toRawUTF8());
+        std::fflush (stderr);
+        barShown = true;
+    }
+
+    void finish()
+    {
+        if (bar && barShown)
+            std::fprintf (stderr, "\r\033[K");
+    }
+
+private:
+    size_t files;
+    double totalSeconds;
+    bool bar, barShown = false;
+};
+} // namespace
+
+std::vector<BatchItem> planBatch (const BatchOptions& options)
+{
+    if (options.outDir.existsAsFile())
+        throw RenderError { "the output folder '" + options.outDir.getFullPathName() + "' is a file" };
+
+    std::vector<BatchItem> items;
+    const auto sources = collectSources (options, items);
+    std::vector<juce::File> planned;
+
+    for (const auto& source : sources)
+    {
+        BatchItem item;
+        item.input = source.file;
+        const auto folder = source.root == juce::File()
+                              ? options.outDir
+                              : options.outDir.getChildFile (source.file.getParentDirectory().getRelativePathFrom (source.root));
+        const auto format = options.format;
+        juce::String extension;
+        try
+        {
+            const auto reader = openInput (source.file);
+            item.seconds = (double) reader->lengthInSamples / reader->sampleRate;
+            extension = format.value_or (OutputFormat::like (*reader)).extensionFor (source.file);
+        }
+        catch (const RenderError& e)
+        {
+            item.failed = e.message;
+            extension = source.file.getFileExtension();
+        }
+        item.output = folder.getChildFile (source.file.getFileNameWithoutExtension() + options.suffix + extension);
+
+        if (item.failed.isEmpty())
+        {
+            if (sameFile (item.output, item.input))
+                item.failed = "the output would land on its own input (give another --out-dir or a --suffix)";
+            else if (std::any_of (planned.begin(), planned.end(), [&] (const juce::File& f) { return sameFile (f, item.output); }))
+                item.failed = "another input of this batch renders to '" + item.output.getFullPathName() + "'";
+            else if (item.output.exists() && ! options.overwrite)
+                item.skipped = "'" + item.output.getFullPathName() + "' exists (--overwrite replaces it)";
+        }
+        if (item.failed.isEmpty() && item.skipped.isEmpty())
+            planned.push_back (item.output);
+        items.push_back (item);
+    }
+    return items;
+}
+
+int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const std::atomic<bool>& stop)
+{
+    double totalSeconds = 0;
+    for (const auto& item : items)
+        if (item.failed.isEmpty() && item.skipped.isEmpty())
+            totalSeconds += item.seconds;
+
+    Reporter report (items.size(), totalSeconds);
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(); };
+
+    struct Slot
+    {
+        std::thread thread;
+        std::unique_ptr<OlmaProcessor> processor;
+        size_t index = 0;
+        std::atomic<juce::int64> samplesDone { 0 }, samplesTotal { 1 };
+        bool finished = false;
+        std::optional<RenderedFile> result;
+        juce::String error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<Slot>> running;
+    size_t next = 0, done = 0, rendered = 0, skipped = 0, failed = 0;
+    double secondsDone = 0;
+
+    const auto relative = [] (const juce::File& f)
+    {
+        const auto here = juce::File::getCurrentWorkingDirectory();
+        return f.isAChildOf (here) ? f.getRelativePathFrom (here) : f.getFullPathName();
+    };
+
+    while (true)
+    {
+        // Start files while there are free jobs; report the ones planned out at once.
+        while (! stop.load() && next < items.size() && running.size() < (size_t) options.jobs)
+        {
+            auto& item = items[next];
+            const size_t index = next++;
+            if (item.failed.isNotEmpty() || item.skipped.isNotEmpty())
+            {
+                const bool isFailure = item.failed.isNotEmpty();
+                report.line (juce::String (isFailure ? "failed    " : "skipped   ") + relative (item.input) + ": "
+                             + (isFailure ? item.failed : item.skipped));
+                ++(isFailure ? failed : skipped);
+                ++done;
+                continue;
+            }
+
+            // Each file gets its own processor, made and set here on the main thread.
+            auto slot = std::make_unique<Slot>();
+            slot->index = index;
+            try
+            {
+                slot->processor = std::make_unique<OlmaProcessor>();
+                applyRenderSettings (*slot->processor, options.settings);
+                if (! item.output.getParentDirectory().createDirectory())
+                    throw RenderError { "cannot create the folder '" + item.output.getParentDirectory().getFullPathName() + "'" };
+            }
+            catch (const RenderError& e)
+            {
+                report.line ("failed    " + relative (item.input) + ": " + e.message);
+                ++failed;
+                ++done;
+                continue;
+            }
+
+            FileRender job;
+            job.input = item.input;
+            job.output = item.output;
+            job.format = options.format;
+            job.ditherSeed = (juce::uint32) index + 1;
+            if (options.readout)
+                job.readout = item.output.getSiblingFile (item.output.getFileName() + ".csv");
+            if (options.plot)
+                job.plot = item.output.getSiblingFile (item.output.getFileName() + ".png");
+
+            auto* s = slot.get();
+            s->thread = std::thread ([s, job, &options, &stop, &mutex, &changed]
+            {
+                std::optional<RenderedFile> result;
+                juce::String error;
+                try
+                {
+                    result = renderFile (*s->processor, job, options.settings.blockSize, &stop,
+                                         [s] (juce::int64 samples, juce::int64 total)
+                                         {
+                                             s->samplesTotal = juce::jmax ((juce::int64) 1, total);
+                                             s->samplesDone = samples;
+                                         });
+                }
+                catch (const RenderError& e)
+                {
+                    error = e.message;
+                }
+                const std::lock_guard<std::mutex> lock (mutex);
+                s->result = result;
+                s->error = error;
+                s->finished = true;
+                changed.notify_all();
+            });
+            running.push_back (std::move (slot));
+        }
+
+        if (running.empty() && (next >= items.size() || stop.load()))
+            break;
+
+        // Wait for a file to finish, drawing the progress a few times a second meanwhile.
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait_for (lock, std::chrono::milliseconds (200),
+                          [&] { return std::any_of (running.begin(), running.end(), [] (const auto& s) { return s->finished; }); });
+        lock.unlock();
+
+        for (auto it = running.begin(); it != running.end();)
+        {
+            auto& slot = **it;
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                if (! slot.finished)
+                {
+                    ++it;
+                    continue;
+                }
+            }
+            slot.thread.join();
+            slot.processor.reset();  // made on this thread, destroyed on it
+            const auto& item = items[slot.index];
+            if (slot.result)
+            {
+                const auto& r = *slot.result;
+                juce::String text = "rendered  " + relative (item.input) + " -> " + relative (item.output) + "  ("
+                                  + juce::String (r.seconds, 1) + " s, " + r.format.describe();
+                if (r.clipped > 0)
+                    text << ", " << juce::String (r.clipped) << " samples clipped";
+                report.line (text + ")");
+                ++rendered;
+                ++done;
+                secondsDone += r.seconds;
+            }
+            else if (! stop.load())
+            {
+                report.line ("failed    " + relative (item.input) + ": " + slot.error);
+                ++failed;
+                ++done;
+            }
+            it = running.erase (it);
+        }
+
+        double partial = secondsDone;
+        for (const auto& slot : running)
+            partial += items[slot->index].seconds * (double) slot->samplesDone.load() / (double) slot->samplesTotal.load();
+        report.progress (done, partial, elapsed());
+    }
+    report.finish();
+
+    const double wall = elapsed();
+    const double hours = secondsDone / 3600.0;
+    juce::String summary = juce::String (stop.load() ? "Stopped by Ctrl-C: " : "") + "rendered " + juce::String ((int) rendered)
+                         + (rendered == 1 ? " file" : " files") + ", skipped " + juce::String ((int) skipped) + ", failed "
+                         + juce::String ((int) failed);
+    if (stop.load())
+        summary << ", not finished " << juce::String ((int) (items.size() - done));
+    summary << "; " << juce::String (hours, 3) << " hours of audio in " << juce::String (wall, 1) << " s ("
+            << juce::String (wall > 0 ? secondsDone / wall : 0.0, 1) << "x real time)";
+    std::printf ("%s\n", summary.toRawUTF8());
+    std::fflush (stdout);
+
+    if (stop.load())
+        return 130;
+    return failed > 0 ? 1 : 0;
+}

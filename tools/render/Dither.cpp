@@ -1,0 +1,38 @@
+#include "Dither.h"
+
+TpdfDither::TpdfDither (int bits, juce::uint32 seed)
+    : steps ((double) (1u << (bits - 1))),
+      fullScale ((double) ((1u << (bits - 1)) - 1)),
+      state (seed != 0 ? seed : 1u)
+{
+}
+
+double TpdfDither::nextUniform() noexcept
+{
+    // xorshift32: fast, and the same noise for the same file every time.
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return (double) (state >> 8) * (1.0 / 16777216.0);
+}
+
+juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) noexcept
+{
+    juce::int64 clipped = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* data = audio.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double triangular = nextUniform() - nextUniform();  // −1..1 step, peak at 0
+            double step = std::round ((double) data[i] * steps + triangular);
+            if (step > fullScale || step < -fullScale)
+            {
+                step = step > 0 ? fullScale : -fullScale;
+                ++clipped;
+            }
+            data[i] = (float) (step / steps);
+        }
+    }
+    return clipped;
+}

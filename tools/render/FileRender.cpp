@@ -1,0 +1,225 @@
+#include "FileRender.h"
+
+#include "Dither.h"
+#include "ReadoutPlot.h"
+
+#include <cstdio>
+
+namespace
+{
+void applyPreset (OlmaProcessor& processor, const juce::String& preset)
+{
+    auto& manager = processor.presetManager;
+    for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
+        if (manager.getFactoryPresetName (i) == preset)
+            return manager.applyFactoryPreset (i);
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    if (file.existsAsFile())
+    {
+        if (! manager.loadUserPreset (file))
+            throw RenderError { "'" + file.getFullPathName() + "' is not a ZIV-OLMA preset file" };
+        return;
+    }
+
+    juce::StringArray names;
+    for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
+        names.add ("\"" + manager.getFactoryPresetName (i) + "\"");
+    throw RenderError { "unknown preset '" + preset + "' (factory presets: " + names.joinIntoString (", ") + ")" };
+}
+
+void applySet (OlmaProcessor& processor, const juce::String& id, double value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    if (parameter == nullptr)
+    {
+        juce::StringArray ids;
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                ids.add (ranged->getParameterID());
+        throw RenderError { "unknown parameter '" + id + "' (parameters: " + ids.joinIntoString (", ") + ")" };
+    }
+    const auto& range = parameter->getNormalisableRange();
+    if (value < range.start || value > range.end)
+        throw RenderError { "'" + id + "' must lie in " + juce::String (range.start) + ".." + juce::String (range.end)
+                            + ", not " + juce::String (value) };
+
+    parameter->setValueNotifyingHost (range.convertTo0to1 ((float) value));
+}
+
+// A stream into a temporary file beside `target`, moved into place by commit().
+class PendingFile
+{
+public:
+    explicit PendingFile (const juce::File& target) : temp (target)
+    {
+        stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+        if (! stream->openedOk())
+            throw RenderError { "cannot write '" + target.getFullPathName() + "': " + stream->getStatus().getErrorMessage() };
+    }
+
+    std::unique_ptr<juce::FileOutputStream> stream;
+    juce::TemporaryFile temp;
+
+    void commit (juce::OutputStream* writtenThrough = nullptr)
+    {
+        const auto& target = temp.getTargetFile();
+        auto* s = writtenThrough != nullptr ? writtenThrough : stream.get();
+        if (s != nullptr)
+        {
+            s->flush();
+            if (auto* f = dynamic_cast<juce::FileOutputStream*> (s); f != nullptr && f->getStatus().failed())
+                throw RenderError { "writing '" + target.getFullPathName() + "' failed: " + f->getStatus().getErrorMessage() };
+        }
+        stream.reset();
+        if (! temp.overwriteTargetFileWithTemporary())
+            throw RenderError { "cannot replace '" + target.getFullPathName() + "'" };
+    }
+};
+} // namespace
+
+void applyRenderSettings (OlmaProcessor& processor, const RenderSettings& settings)
+{
+    if (settings.preset.isNotEmpty())
+        applyPreset (processor, settings.preset);
+    for (const auto& [id, value] : settings.sets)
+        applySet (processor, id, value);
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    const auto canonical = [] (const juce::File& f)
+    {
+        const auto parent = f.getParentDirectory().getLinkedTarget();
+        return parent.getChildFile (f.getFileName()).getLinkedTarget().getFullPathName();
+    };
+    return canonical (a) == canonical (b);
+}
+
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
+{
+    if (! input.existsAsFile())
+        throw RenderError { "cannot read '" + input.getFullPathName() + "': no such file" };
+    if (input.getSize() == 0)
+        throw RenderError { "'" + input.getFullPathName() + "' is empty" };
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+    {
+        juce::FileInputStream probe (input);
+        if (probe.failedToOpen())
+            throw RenderError { "cannot read '" + input.getFullPathName() + "': " + probe.getStatus().getErrorMessage() };
+        throw RenderError { "'" + input.getFullPathName() + "' is not a readable WAV, AIFF or FLAC file" };
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw RenderError { "'" + input.getFullPathName() + "' has " + juce::String (reader->numChannels)
+                            + " channels; only mono and stereo are supported" };
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0)
+        throw RenderError { "unsupported sample rate " + juce::String (reader->sampleRate) + " Hz" };
+    return reader;
+}
+
+RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
+                         const std::function<void (juce::int64, juce::int64)>& progress)
+{
+    const auto reader = openInput (job.input);
+    const int channels = (int) reader->numChannels;
+    const double rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    const auto format = job.format.value_or (OutputFormat::like (*reader));
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        throw RenderError { "the processor refused a " + juce::String (channels) + "-channel layout" };
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    // Everything goes to temporary files first: a failure never leaves half a file behind.
+    PendingFile audio (job.output);
+    auto* audioStream = audio.stream.get();
+    auto writer = format.createWriter (std::move (audio.stream), rate, channels);
+    if (writer == nullptr)
+        throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
+                            + format.describe() };
+
+    std::unique_ptr<PendingFile> readout;
+    if (job.readout != juce::File())
+    {
+        readout = std::make_unique<PendingFile> (job.readout);
+        *readout->stream << "block,airGainDb,levelDb,guardThresholdDb\n";
+    }
+    const auto blocks = (length + blockSize - 1) / blockSize;
+    std::unique_ptr<ReadoutPlot> plot;
+    if (job.plot != juce::File())
+        plot = std::make_unique<ReadoutPlot> (blocks, (double) blockSize / rate, job.output.getFileName());
+
+    std::optional<TpdfDither> dither;
+    if (! format.isFloat && job.dither)
+        dither.emplace (format.bits, job.ditherSeed);
+
+    RenderedFile result { (double) length / rate, 0, format };
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 block = 0;
+    for (juce::int64 position = 0; position < length; position += blockSize, ++block)
+    {
+        if (stop != nullptr && stop->load())
+            throw RenderError { "stopped" };
+
+        const int n = (int) juce::jmin ((juce::int64) blockSize, length - position);
+        buffer.setSize (channels, n, false, false, true);
+        if (! reader->read (&buffer, 0, n, position, true, channels > 1))
+            throw RenderError { "reading '" + job.input.getFullPathName() + "' failed" };
+
+        processor.processBlock (buffer, midi);
+
+        const auto& r = processor.getReadout();
+        if (readout != nullptr)
+        {
+            char line[128];
+            std::snprintf (line, sizeof (line), "%lld,%.9g,%.9g,%.9g\n", (long long) block, (double) r.airGainDb.load(),
+                           (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
+            *readout->stream << line;
+        }
+        if (plot != nullptr)
+            plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
+
+        if (dither)
+            result.clipped += dither->apply (buffer, n);
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
+                                + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
+        if (progress)
+            progress (position + n, length);
+    }
+    processor.releaseResources();
+
+    // Not every format can flush early (FLAC finishes as the writer closes); the stream tells.
+    writer->flush();
+    audioStream->flush();
+    if (audioStream->getStatus().failed())
+        throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + audioStream->getStatus().getErrorMessage() };
+    writer.reset();
+    if (readout != nullptr)
+        readout->commit();
+
+    if (plot != nullptr)
+    {
+        PendingFile png (job.plot);
+        if (! juce::PNGImageFormat().writeImageToStream (plot->draw(), *png.stream))
+            throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
+        png.commit();
+    }
+
+    audio.commit (nullptr);
+    return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "OutputFormat.h"
+
+#include "processor/OlmaProcessor.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// A failure the renderer reports with its reason.
+struct RenderError
+{
+    juce::String message;
+};
+
+// The settings every file of a render gets: a preset, then single parameter values.
+struct RenderSettings
+{
+    juce::String preset;                                  // factory name or a .zivp file; empty: none
+    std::vector<std::pair<juce::String, double>> sets;    // parameter ID, value in real units
+    int blockSize = 512;
+};
+
+// Applies the preset and the parameter values to a new processor (on the thread that made it).
+void applyRenderSettings (OlmaProcessor&, const RenderSettings&);
+
+// One input rendered into one output, as a host would: block by block through `processor`.
+struct FileRender
+{
+    juce::File input, output;
+    std::optional<OutputFormat> format;   // empty: the input's own
+    juce::File readout;                   // CSV of the readout per block; none when empty
+    juce::File plot;                      // PNG of the readout over time; none when empty
+    bool dither = true;                   // TPDF dither for integer outputs (the one-file form writes without)
+    juce::uint32 ditherSeed = 1;
+};
+
+struct RenderedFile
+{
+    double seconds = 0;        // audio rendered
+    juce::int64 clipped = 0;   // samples limited to the integer format's full scale
+    OutputFormat format;
+};
+
+// Everything is written to temporary files that replace the targets only once complete: a failure
+// or a stop (`stop` set, checked between blocks) leaves no part of a file behind. `progress` hears
+// the samples done so far. Throws RenderError.
+RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize,
+                         const std::atomic<bool>* stop = nullptr,
+                         const std::function<void (juce::int64 done, juce::int64 total)>& progress = {});
+
+// Opens a WAV, AIFF or FLAC file of one or two channels; throws RenderError with the reason.
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
+
+// Two paths name the same file, also through links and relative parts.
+bool sameFile (const juce::File& a, const juce::File& b);
