@@ -1,5 +1,6 @@
 // Paint costs of the editor: one full repaint of the screen and of the whole editor into an
-// image at scale 1.0 and 1.6 in both themes, and opening (construct + first paint) an editor.
+// image at scale 1.0 and 1.6 in both themes, opening (construct + first paint) an editor, what
+// one timer tick repaints and what a theme flip repaints, as a window's peer paints them.
 #include "processor/OlmaProcessor.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/Palette.h"
@@ -7,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#if JUCE_LINUX
+ #include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -58,6 +63,84 @@ void repaint (benchmark::State& state, bool screenOnly)
     state.SetLabel (juce::String (light ? "light" : "dark").toStdString());
 }
 
+// The editor at a window size, animated for a while, painted as its window's peer paints it:
+// into an image the window's size, clipped to the region that was asked to repaint.
+struct SizedEditor
+{
+    explicit SizedEditor (float scale)
+        : editor (processor()),
+          image (juce::Image::RGB, juce::roundToInt (1100 * scale), juce::roundToInt (700 * scale), true)
+    {
+        editor.setSize (image.getWidth(), image.getHeight());
+        warmUp (editor);
+        paint (editor.getLocalBounds());
+    }
+
+    void paint (const juce::RectangleList<int>& region)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (region);
+        editor.paintEntireComponent (g, true);
+    }
+
+    // The screen's area in the window.
+    juce::Rectangle<int> inWindow (juce::Rectangle<int> screenArea)
+    {
+        return editor.getLocalArea (&editor.getContent()->screen, screenArea.toFloat()).getSmallestIntegerContainer();
+    }
+
+    OlmaEditor editor;
+    juce::Image image;
+};
+
+// One tick as the timer gives it: the readout moves and the screen repaints its orb and its trace.
+// With kept=0 the screen draws everything afresh over its parent, the whole screen every tick, as
+// it did before it kept its still layer: the figure to compare with.
+void TickRepaint (benchmark::State& state)
+{
+    ziv::lightTheme = state.range (0) != 0;
+    SizedEditor sized ((float) state.range (1) / 10.0f);
+    const bool kept = state.range (2) != 0;
+    auto& screen = sized.editor.getContent()->screen;
+    screen.setCachingEnabled (kept);
+    screen.setOpaque (kept);
+    juce::RectangleList<int> region;
+    if (kept)
+    {
+        region.add (sized.inWindow (screen.getOrbArea()));
+        region.add (sized.inWindow (screen.getGuardArea()));
+    }
+    else
+    {
+        region.add (sized.inWindow (screen.getLocalBounds()));
+    }
+
+    auto& readout = const_cast<EngineReadout&> (processor().getReadout());
+    int i = 0;
+    for (auto _ : state)
+    {
+        readout.airGainDb.store (6.0f + 3.0f * std::sin (0.1f * (float) i));
+        readout.levelDb.store (-30.0f + 20.0f * std::sin (0.07f * (float) ++i));
+        sized.editor.timerCallback();
+        sized.paint (region);
+        benchmark::DoNotOptimize (sized.image.getPixelAt (10, 10));
+    }
+    state.SetLabel (ziv::lightTheme ? "light" : "dark");
+}
+
+// A theme flip: everything is drawn anew, the screen's kept layer too.
+void FullRepaint (benchmark::State& state)
+{
+    ziv::lightTheme = false;
+    SizedEditor sized ((float) state.range (0) / 10.0f);
+    for (auto _ : state)
+    {
+        ziv::lightTheme = ! ziv::lightTheme;
+        sized.paint (sized.editor.getLocalBounds());
+        benchmark::DoNotOptimize (sized.image.getPixelAt (10, 10));
+    }
+}
+
 void ScreenRepaint (benchmark::State& state) { repaint (state, true); }
 void EditorRepaint (benchmark::State& state) { repaint (state, false); }
 
@@ -77,6 +160,8 @@ void EditorOpen (benchmark::State& state)
 BENCHMARK (ScreenRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (TickRepaint)->ArgsProduct ({ { 0, 1 }, { 6, 10, 16 }, { 0, 1 } })->ArgNames ({ "light", "scale10x", "kept" })->Unit (benchmark::kMillisecond);
+BENCHMARK (FullRepaint)->Arg (10)->Arg (16)->ArgNames ({ "scale10x" })->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
@@ -86,9 +171,14 @@ int main (int argc, char** argv)
     setenv ("ZIV_OLMA_DOCUMENTS", documents.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_LINUX
+    // As in the tests: without a window manager (Xvfb) some window hints fail harmlessly.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+#endif
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     documents.deleteRecursively();
     return 0;
 }
+

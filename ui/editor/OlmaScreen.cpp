@@ -18,6 +18,8 @@ constexpr float riseRate = 0.5f, fallRate = 0.15f;
 constexpr float phasePerTick = 0.012f;
 
 constexpr float orbRadius = 146.0f;
+constexpr float particleReach = 207.0f;  // the farthest a particle's edge gets from the orb's centre
+const juce::Rectangle<float> airCurveArea { 26.0f, 110.0f, 300.0f, 150.0f };
 constexpr int arcSegments = 64;
 const juce::Colour hissColour (0xFFFF5F7E);
 
@@ -35,12 +37,14 @@ void drawInsetPanel (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle (area, 10.0f, 1.0f);
 }
 
-void fillDashedLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float thickness, float on, float off)
+// Fills the dashed line from `from` to `to`; `line` and `dashed` are the caller's, reused.
+void fillDashedLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float thickness, float on, float off,
+                     juce::Path& line, juce::Path& dashed)
 {
-    juce::Path line;
+    line.clear();
     line.startNewSubPath (from);
     line.lineTo (to);
-    juce::Path dashed;
+    dashed.clear();
     const float pattern[] = { on, off };
     juce::PathStrokeType (thickness).createDashedStroke (dashed, line, pattern, 2);
     g.fillPath (dashed);
@@ -67,6 +71,8 @@ OlmaScreen::OlmaScreen (OlmaProcessor& p)
         particles.push_back ({ u1 * 6.2831855f, 1.02f + 0.35f * u2, 0.8f + 1.8f * u3, 0.2f + 0.8f * u4 });
     }
     setInterceptsMouseClicks (false, false);
+    // It paints its parent's backdrop into its kept layer: nothing behind it needs repainting.
+    setOpaque (true);
 }
 
 OlmaScreen::~OlmaScreen() = default;
@@ -80,6 +86,45 @@ void OlmaScreen::tick()
     levelHistory[(size_t) historyWriteIndex] = readout.levelDb.load();
     historyWriteIndex = (historyWriteIndex + 1) % historyLength;
     hissLimitDb = readout.guardThresholdDb.load();
+
+    // A parameter the kept layer shows has moved: everything is drawn anew.
+    const float presence = parameterValue (ParameterIDs::presence), air = parameterValue (ParameterIDs::air),
+                clean = parameterValue (ParameterIDs::clean);
+    const double rate = processor.getEngineSampleRate();
+    if (presence != lastPresence || air != lastAir || clean != lastClean || rate != lastSampleRate)
+    {
+        lastPresence = presence;
+        lastAir = air;
+        lastClean = clean;
+        lastSampleRate = rate;
+        repaint();
+        return;
+    }
+    repaint (getOrbArea());
+    repaint (getGuardArea());
+}
+
+juce::Point<float> OlmaScreen::orbCentre() const
+{
+    return { (float) getWidth() / 2.0f, (float) getHeight() / 2.0f + 4.0f };
+}
+
+juce::Rectangle<int> OlmaScreen::getOrbArea() const
+{
+    const auto c = orbCentre();
+    return juce::Rectangle<float> (c.x - particleReach, c.y - particleReach, 2.0f * particleReach, 2.0f * particleReach)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OlmaScreen::getGuardArea() const
+{
+    return juce::Rectangle<int> (getWidth() - 326, 110, 300, 150).expanded (1).getIntersection (getLocalBounds());
+}
+
+void OlmaScreen::setCachingEnabled (bool shouldCache)
+{
+    cachingEnabled = shouldCache;
     repaint();
 }
 
@@ -105,8 +150,106 @@ float OlmaScreen::parameterValue (const char* id) const
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
+bool OlmaScreen::LayerKey::operator== (const LayerKey& o) const
+{
+    return scale == o.scale && phaseX == o.phaseX && phaseY == o.phaseY && width == o.width && height == o.height
+        && light == o.light && primary == o.primary && secondary == o.secondary && presence == o.presence && air == o.air
+        && clean == o.clean && sampleRate == o.sampleRate;
+}
+
+OlmaScreen::LayerKey OlmaScreen::keyFor (juce::Graphics& g) const
+{
+    LayerKey key;
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // Where this component's origin falls between device pixels: the top-level component is
+    // drawn from a whole pixel, scaled by the device's own factor on top of the editor's.
+    auto* top = getTopLevelComponent();
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const float editorScale = top->getLocalArea (this, juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f)).getWidth();
+    const auto device = origin * (editorScale > 0.0f ? key.scale / editorScale : 1.0f);
+    key.phaseX = device.x - std::floor (device.x);
+    key.phaseY = device.y - std::floor (device.y);
+
+    key.width = getWidth();
+    key.height = getHeight();
+    key.light = ziv::lightTheme.load();
+    key.primary = ziv::accents().primary.getARGB();
+    key.secondary = ziv::accents().secondary.getARGB();
+    key.presence = parameterValue (ParameterIDs::presence);
+    key.air = parameterValue (ParameterIDs::air);
+    key.clean = parameterValue (ParameterIDs::clean) > 0.5f;
+    key.sampleRate = processor.getEngineSampleRate();
+    return key;
+}
+
+void OlmaScreen::buildStaticLayer (const LayerKey& key)
+{
+    staticKey = key;
+    ++staticLayerBuilds;
+    const int width = juce::jmax (1, (int) std::ceil ((float) key.width * key.scale + key.phaseX));
+    const int height = juce::jmax (1, (int) std::ceil ((float) key.height * key.scale + key.phaseY));
+    if (staticLayer.getWidth() == width && staticLayer.getHeight() == height)
+        staticLayer.clear (staticLayer.getBounds());
+    else
+        staticLayer = juce::Image (juce::Image::ARGB, width, height, true);
+
+    juce::Graphics g (staticLayer);
+    g.addTransform (juce::AffineTransform::scale (key.scale).translated (key.phaseX, key.phaseY));
+    drawBackground (g);
+    drawAirCurve (g, airCurveArea);
+    drawGuardPanel (g);
+    drawGuardStatus (g);
+    drawOrbDisc (g);
+}
+
 void OlmaScreen::paint (juce::Graphics& g)
 {
+    if (! cachingEnabled)
+    {
+        drawBackground (g);
+        drawAirCurve (g, airCurveArea);
+        drawGuardPanel (g);
+        drawGuardTrace (g);
+        drawGuardStatus (g);
+        drawOrbBelowDisc (g);
+        drawOrbDisc (g);
+        drawOrbReadout (g);
+        return;
+    }
+
+    const auto key = keyFor (g);
+    if (staticLayer.isNull() || key != staticKey)
+        buildStaticLayer (key);
+    {
+        // Whole device pixels: a plain copy, no resampling.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (staticLayer, juce::AffineTransform::translation (-key.phaseX, -key.phaseY).scaled (1.0f / key.scale));
+    }
+
+    const auto clip = g.getClipBounds();
+    if (clip.intersects (getGuardArea()))
+        drawGuardTrace (g);
+    if (clip.intersects (getOrbArea()))
+    {
+        drawOrbBelowDisc (g);
+        drawOrbReadout (g);
+    }
+}
+
+void OlmaScreen::drawBackground (juce::Graphics& g)
+{
+    // The backdrop the screen stands on (its parent's own paint), so that the screen is opaque
+    // and a tick never repaints what lies behind it.
+    if (auto* parent = getParentComponent())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (getLocalBounds());
+        g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
+        parent->paint (g);
+    }
+
     const auto& p = ziv::palette();
     const float w = (float) getWidth(), h = (float) getHeight();
 
@@ -122,10 +265,6 @@ void OlmaScreen::paint (juce::Graphics& g)
 
     g.setColour (p.line);
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 12.0f, 1.0f);
-
-    drawAirCurve (g, { 26.0f, 110.0f, 300.0f, 150.0f });
-    drawGuardPanel (g);
-    drawOrb (g, { w / 2.0f, h / 2.0f + 4.0f });
 }
 
 void OlmaScreen::drawAirCurve (juce::Graphics& g, juce::Rectangle<float> area)
@@ -173,7 +312,7 @@ void OlmaScreen::drawAirCurve (juce::Graphics& g, juce::Rectangle<float> area)
     fill.closeSubPath();
 
     g.setColour (p.text.withAlpha ((juce::uint8) 64));
-    fillDashedLine (g, { x0, baseline }, { x0 + W, baseline }, 1.0f, 3.0f, 4.0f);
+    fillDashedLine (g, { x0, baseline }, { x0 + W, baseline }, 1.0f, 3.0f, 4.0f, line, dashes);
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (juce::roundToInt (x0), juce::roundToInt (y0), juce::roundToInt (W), juce::roundToInt (H));
@@ -206,16 +345,23 @@ void OlmaScreen::drawGuardPanel (juce::Graphics& g)
     g.setColour (on ? (light ? a.primary.interpolatedWith (juce::Colours::black, 0.42f) : a.primary) : p.textSecondary);
     ziv::drawTrackedText (g, on ? "ON" : "OFF", { x + 240.0f, 120.0f, 46.0f, 14.0f }, ziv::makeFont (10.0f, 2), 2.0f,
                           juce::Justification::centredRight);
+}
+
+void OlmaScreen::drawGuardTrace (juce::Graphics& g)
+{
+    const auto& a = ziv::accents();
+    const float x = (float) getWidth() - 326.0f;
+    const bool on = parameterValue (ParameterIDs::clean) > 0.5f;
 
     const float limitY = yForDb (hissLimitDb);
     g.setColour (hissColour.withAlpha (on ? 0.9f : 0.35f));
-    fillDashedLine (g, { x + 12.0f, limitY }, { x + 288.0f, limitY }, 1.4f, 5.0f, 4.0f);
+    fillDashedLine (g, { x + 12.0f, limitY }, { x + 288.0f, limitY }, 1.4f, 5.0f, 4.0f, line, dashes);
     g.setColour (hissColour.withAlpha (on ? 1.0f : 0.4f));
     ziv::drawTrackedText (g, "HISS LIMIT", { x + 170.0f, limitY - 17.0f, 116.0f, 12.0f }, ziv::makeFont (9.0f, 1), 1.6f,
                           juce::Justification::centredRight);
 
     // The last four seconds, oldest at the left.
-    juce::Path trace;
+    trace.clear();
     for (int i = 0; i < historyLength; ++i)
     {
         const juce::Point<float> point { x + 12.0f + (float) i * 276.0f / (float) (historyLength - 1),
@@ -225,27 +371,32 @@ void OlmaScreen::drawGuardPanel (juce::Graphics& g)
         else
             trace.lineTo (point);
     }
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::roundToInt (x), 110, 300, 150);
-        g.setColour (a.secondary.withAlpha ((juce::uint8) 64));
-        g.strokePath (trace, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        g.setColour (a.secondary);
-        g.strokePath (trace, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
 
-    g.setColour (p.textSecondary);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (juce::roundToInt (x), 110, 300, 150);
+    g.setColour (a.secondary.withAlpha ((juce::uint8) 64));
+    g.strokePath (trace, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (a.secondary);
+    g.strokePath (trace, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void OlmaScreen::drawGuardStatus (juce::Graphics& g)
+{
+    const float x = (float) getWidth() - 326.0f;
+    const bool on = parameterValue (ParameterIDs::clean) > 0.5f;
+    g.setColour (ziv::palette().textSecondary);
     const juce::String status = on ? juce::String (juce::CharPointer_UTF8 ("NO NOISE ADDED  \xc2\xb7  HARSHNESS CONTROLLED"))
                                    : juce::String ("AIR ALWAYS ON");
     ziv::drawTrackedText (g, status, { x + 14.0f, 236.0f, 280.0f, 14.0f }, ziv::makeFont (9.5f, 2), 1.8f,
                           juce::Justification::centredLeft);
 }
 
-void OlmaScreen::drawOrb (juce::Graphics& g, juce::Point<float> c)
+void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
 {
     const auto& p = ziv::palette();
     const auto& a = ziv::accents();
     const bool light = ziv::lightTheme.load();
+    const auto c = orbCentre();
     const float level = juce::jlimit (0.0f, 1.0f, displayedAirDb * 0.125f);
 
     for (const auto& particle : particles)
@@ -262,7 +413,9 @@ void OlmaScreen::drawOrb (juce::Graphics& g, juce::Point<float> c)
     g.setColour (a.primary.withAlpha (0.18f));
     g.drawEllipse (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius, 1.2f);
 
+    // The unlit segments share one colour: one fill for all of them.
     const float fill = juce::jlimit (0.0f, 1.0f, displayedAirDb / 12.0f);
+    unlitSegments.clear();
     for (int i = 0; i < arcSegments; ++i)
     {
         const float t = (float) i / (float) (arcSegments - 1);
@@ -279,17 +432,32 @@ void OlmaScreen::drawOrb (juce::Graphics& g, juce::Point<float> c)
         }
         else
         {
-            g.setColour (p.tickOff);
-            g.drawLine (segment, 3.0f);
+            unlitSegments.addLineSegment (segment, 3.0f);
         }
     }
+    g.setColour (p.tickOff);
+    g.fillPath (unlitSegments);
+}
 
+void OlmaScreen::drawOrbDisc (juce::Graphics& g)
+{
+    const auto& a = ziv::accents();
+    const bool light = ziv::lightTheme.load();
+    const auto c = orbCentre();
     const float disc = 105.12f;
     g.setGradientFill (juce::ColourGradient (juce::Colour (light ? 0xFFF4F6FA : 0xFF121A26), c.x, c.y - disc,
                                              juce::Colour (light ? 0xFFE0E5EE : 0xFF070A0F), c.x, c.y + disc, false));
     g.fillEllipse (c.x - disc, c.y - disc, 2.0f * disc, 2.0f * disc);
     g.setColour (a.secondary.withAlpha (0.65f));
     g.drawEllipse (c.x - disc, c.y - disc, 2.0f * disc, 2.0f * disc, 2.0f);
+}
+
+void OlmaScreen::drawOrbReadout (juce::Graphics& g)
+{
+    const auto& p = ziv::palette();
+    const auto& a = ziv::accents();
+    const auto c = orbCentre();
+    const float level = juce::jlimit (0.0f, 1.0f, displayedAirDb * 0.125f);
 
     const float glow = 68.62f;
     g.setGradientFill (juce::ColourGradient (a.primary.withAlpha (level * 0.22f + 0.08f), c.x, c.y,

@@ -11,6 +11,11 @@ class OlmaProcessor;
 // The animated display: the AIR CURVE panel (the response the knobs ask for), the orb with its
 // particles, arc meter and air gain, and the CLEAN GUARD panel (input level against the hiss
 // limit). Passive: the editor's timer calls tick(), which eases the readout and repaints.
+//
+// What stays still between ticks (the backdrop behind the screen, its background and vignette,
+// the air curve panel, the guard panel's texts, the disc) is drawn once into a picture at the
+// device's pixels and kept until the size, the scale, the theme or a parameter it shows changes;
+// a tick repaints only the orb and the level trace, over that picture.
 class OlmaScreen : public juce::Component
 {
 public:
@@ -27,6 +32,15 @@ public:
 
     void tick();
     void paint (juce::Graphics&) override;
+
+    // Off: everything is drawn afresh on every paint, as the picture the kept layer must match.
+    void setCachingEnabled (bool shouldCache);
+    // How often the kept layer was drawn: once per size, scale, theme and shown parameter values.
+    int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
+
+    // Where a tick draws: the orb with its particles, and the guard panel's trace and hiss limit.
+    juce::Rectangle<int> getOrbArea() const;
+    juce::Rectangle<int> getGuardArea() const;
 
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
     float getHissLimitDb() const noexcept    { return hissLimitDb; }
@@ -51,10 +65,34 @@ public:
     };
 
 private:
+    // Everything the kept layer depends on; a paint with another key draws the layer anew.
+    struct LayerKey
+    {
+        float scale = 0, phaseX = 0, phaseY = 0;
+        int width = 0, height = 0;
+        bool light = false;
+        juce::uint32 primary = 0, secondary = 0;
+        float presence = -1, air = -1;
+        bool clean = false;
+        double sampleRate = 0;
+
+        bool operator== (const LayerKey&) const;
+        bool operator!= (const LayerKey& other) const { return ! operator== (other); }
+    };
+
+    LayerKey keyFor (juce::Graphics&) const;
+    void buildStaticLayer (const LayerKey&);
+
+    void drawBackground (juce::Graphics&);
     void drawAirCurve (juce::Graphics&, juce::Rectangle<float> area);
-    void drawGuardPanel (juce::Graphics&);
-    void drawOrb (juce::Graphics&, juce::Point<float> centre);
+    void drawGuardPanel (juce::Graphics&);       // panel, title and state word
+    void drawGuardStatus (juce::Graphics&);      // the status line
+    void drawGuardTrace (juce::Graphics&);       // hiss limit and level trace: moves every tick
+    void drawOrbBelowDisc (juce::Graphics&);     // particles, ring, arc meter: moves every tick
+    void drawOrbDisc (juce::Graphics&);
+    void drawOrbReadout (juce::Graphics&);       // inner glow, number and caption: moves every tick
     float parameterValue (const char* id) const;
+    juce::Point<float> orbCentre() const;
 
     OlmaProcessor& processor;
     float displayedAirDb = 0.0f;
@@ -63,6 +101,14 @@ private:
     std::vector<float> levelHistory;
     int historyWriteIndex = 0;
     std::vector<Particle> particles;
+
+    bool cachingEnabled = true;
+    juce::Image staticLayer;
+    LayerKey staticKey;
+    int staticLayerBuilds = 0;
+    float lastPresence = -1, lastAir = -1, lastClean = -1;
+    double lastSampleRate = 0;
+    juce::Path trace, dashes, line, unlitSegments;  // kept, so painting reuses their storage
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaScreen)
 };

@@ -1,0 +1,164 @@
+// The screen keeps what stays still between ticks in a picture: the editor must look exactly as
+// when everything is drawn afresh, at every size and in both themes, and the picture must never
+// be stale after a theme flip, a resize or a preset change.
+#include "processor/OlmaProcessor.h"
+#include "support/Render.h"
+#include "support/TempDocuments.h"
+#include "support/ThemeGuard.h"
+
+#include "DemoVoice.h"
+#include "ui/editor/OlmaEditor.h"
+#include "ui/kit/Palette.h"
+
+namespace
+{
+// The largest difference of any colour channel between two pictures, and where it is.
+struct Difference
+{
+    int largest = 0;
+    juce::Point<int> at;
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    if (a.getBounds() != b.getBounds())
+        return { 255, {} };
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = da.getPixelColour (x, y), cb = db.getPixelColour (x, y);
+            const int diff = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                                         std::abs (ca.getBlue() - cb.getBlue()));
+            if (diff > d.largest)
+                d = { diff, { x, y } };
+        }
+    return d;
+}
+
+// Drawing order differs by a hair where the status line meets the panel's edge glow; nothing a
+// person sees. A stale layer (wrong theme, old curve, wrong size) differs by far more.
+constexpr int tolerance = 8;
+
+struct KeptLayer : TempDocuments
+{
+    void SetUp() override
+    {
+        TempDocuments::SetUp();
+        processor = std::make_unique<OlmaProcessor>();
+        processor->presetManager.applyFactoryPreset (1);
+        editor = std::make_unique<OlmaEditor> (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        TempDocuments::TearDown();
+    }
+
+    // Plays `seconds` of the demo voice, ticking the editor every 33 ms.
+    void play (double seconds)
+    {
+        auto voice = makeDemoVoice (48000, seconds, 2, 3);
+        processor->prepareToPlay (48000, 1584);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + 1584 <= voice.getNumSamples(); start += 1584)
+        {
+            juce::AudioBuffer<float> block (voice.getArrayOfWritePointers(), 2, start, 1584);
+            processor->processBlock (block, midi);
+            editor->timerCallback();
+        }
+    }
+
+    OlmaScreen& screen() { return editor->getContent()->screen; }
+
+    // The editor as the kept layer draws it, and as direct drawing draws it.
+    std::pair<juce::Image, juce::Image> bothWays()
+    {
+        screen().setCachingEnabled (true);
+        auto kept = render::component (*editor);
+        screen().setCachingEnabled (false);
+        auto direct = render::component (*editor);
+        screen().setCachingEnabled (true);
+        return { kept, direct };
+    }
+
+    void expectSame (const juce::String& what)
+    {
+        const auto [kept, direct] = bothWays();
+        const auto d = compare (kept, direct);
+        EXPECT_LE (d.largest, tolerance) << what << ": differs by " << d.largest << " at " << d.at.toString();
+    }
+
+    ThemeGuard guard;
+    std::unique_ptr<OlmaProcessor> processor;
+    std::unique_ptr<OlmaEditor> editor;
+};
+} // namespace
+
+TEST_F (KeptLayer, LooksAsDrawnAfreshInBothThemesAtThreeSizes)
+{
+    play (4.0);
+    for (bool light : { false, true })
+        for (int width : { 660, 1100, 1760 })
+        {
+            ziv::lightTheme = light;
+            editor->setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
+            expectSame (juce::String (light ? "light " : "dark ") + juce::String (width));
+        }
+}
+
+TEST_F (KeptLayer, StaysRightAFewTicksIntoAnAnimation)
+{
+    editor->setSize (1320, 840);
+    play (2.0);
+    // The picture is kept from one tick to the next; only the moving parts are drawn over it.
+    (void) render::component (*editor);
+    const int builds = screen().getStaticLayerBuilds();
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        play (0.033);
+        expectSame ("tick " + juce::String (tick));
+    }
+    EXPECT_EQ (screen().getStaticLayerBuilds(), builds) << "an unchanged screen redrew its kept layer";
+}
+
+TEST_F (KeptLayer, IsNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
+{
+    editor->setSize (1100, 700);
+    play (1.0);
+    ziv::lightTheme = false;
+    const auto darkPicture = render::component (*editor);
+
+    // Each change must show at once, without waiting for a tick.
+    ziv::lightTheme = true;
+    expectSame ("after a theme flip");
+    EXPECT_GT (compare (render::component (*editor), darkPicture).largest, 100);
+
+    editor->setSize (880, 560);
+    expectSame ("after a resize");
+
+    processor->presetManager.applyFactoryPreset (9);  // "Parallel Sparkle": air 100, the curve rises
+    expectSame ("after a preset change");
+
+    auto* clean = processor->parameters.getParameter ("clean");
+    clean->setValueNotifyingHost (0.0f);
+    expectSame ("after switching Clean Guard off");
+}
+
+TEST_F (KeptLayer, ATickRepaintsOnlyTheOrbAndTheTrace)
+{
+    editor->setSize (1100, 700);
+    play (0.5);
+    const auto orb = screen().getOrbArea(), trace = screen().getGuardArea();
+    // Both lie inside the screen and cover well under two thirds of it; the farthest particles reach
+    // 207 pixels from the orb's centre.
+    EXPECT_TRUE (screen().getLocalBounds().contains (orb));
+    EXPECT_TRUE (screen().getLocalBounds().contains (trace));
+    EXPECT_EQ (orb.getX(), 518 - 207);
+    EXPECT_LT (orb.getWidth() * orb.getHeight() + trace.getWidth() * trace.getHeight(),
+               screen().getWidth() * screen().getHeight() * 6 / 10);
+    EXPECT_TRUE (screen().isOpaque()) << "the content behind the screen would repaint on every tick";
+}
