@@ -2,11 +2,13 @@
 # Batch throughput of ziv-olma-render: 200 generated voice files of 5 to 30 s rendered with
 # --jobs 1 and --jobs 2 (the median of three runs each, alternating), and the per-file overhead
 # (start, open, close) from 200 files of 10 ms each with --jobs 1.
-#   bench/batch_render.sh [BUILD_DIR]     (default: build)
+#   bench/batch_render.sh [BUILD_DIR] [FOLDER]     (defaults: build, a new temporary folder)
+# Every output is written in full to the disk (fsync) before it replaces its target, so on a
+# slow disk the disk bounds the scaling; a FOLDER on tmpfs (/dev/shm) measures the renderer alone.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 render="$build/ziv-olma-render" voice="$build/ziv-olma-demo-voice"
-work=$(mktemp -d)
+work=$(mktemp -d ${2:+"$2/ziv-olma-bench.XXXXXX"})
 trap 'rm -rf "$work"' EXIT
 export ZIV_OLMA_DOCUMENTS="$work"
 
@@ -38,8 +40,8 @@ tiny=()
 for round in 1 2 3; do tiny+=("$(run 1 "$work/tiny")"); done
 
 m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}")
-awk -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v one="${one[*]}" -v two="${two[*]}" 'BEGIN {
-  printf "library: 200 files, %d s of stereo audio (%.2f hours)\n", audio, audio / 3600
+awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v one="${one[*]}" -v two="${two[*]}" 'BEGIN {
+  printf "library: 200 files, %d s of stereo audio (%.2f hours) in %s\n", audio, audio / 3600, folder
   printf "--jobs 1: %.2f s (runs: %s)\n", m1, one
   printf "--jobs 2: %.2f s (runs: %s)\n", m2, two
   printf "throughput --jobs 2 / --jobs 1: %.2f (target at least 1.8)\n", m1 / m2

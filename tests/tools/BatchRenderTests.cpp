@@ -26,7 +26,7 @@ struct BatchRender : TempDocuments
             line << " '" << a.replace ("'", "'\\''") << "'";
         line << " " << after;
         juce::ChildProcess process;
-        EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "cd '" + documents.getFullPathName() + "' && " + line }));
+        EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "cd '" + documents.getFullPathName() + "' || exit 9; " + line }));
         const auto text = process.readAllProcessOutput();
         process.waitForProcessToFinish (120000);
         return { (int) process.getExitCode(), text };
@@ -331,21 +331,25 @@ TEST_F (BatchRender, WriteFailuresLeaveNoFileBehind)
 
 TEST_F (BatchRender, CtrlCStopsCleanly)
 {
-    for (int i = 0; i < 4; ++i)
-        write ("in/long" + juce::String (i) + ".wav", 2, 48000, 48000 * 40, 16);
+    for (int i = 0; i < 6; ++i)
+        write ("in/long" + juce::String (i) + ".wav", 2, 48000, 48000 * 60, 16);
 
-    // Interrupted while the first files render.
-    const auto result = shell ("", { "in", "--out-dir", "out", "--jobs", "1", "--block", "16" },
-                               "& pid=$!; sleep 0.5; kill -INT $pid; wait $pid; echo \"exit=$?\"");
+    // Interrupted as soon as the first file is finished, while the second renders.
+    const auto result = shell ("", { "in", "--out-dir", "out", "--jobs", "1", "--block", "1" },
+                               "& pid=$!; n=0; while [ ! -e out/long0.wav ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n+1)); done; "
+                               "kill -INT $pid; wait $pid; echo \"exit=$?\"");
     EXPECT_TRUE (result.output.contains ("exit=130")) << result.output;
     EXPECT_TRUE (result.output.contains ("Stopped by Ctrl-C: rendered ")) << result.output;
     EXPECT_TRUE (result.output.contains ("not finished")) << result.output;
     // Whatever is in the output folder is whole: no partial file, no temporary file.
-    for (const auto& name : listing (file ("out")))
+    const auto names = listing (file ("out"));
+    EXPECT_GE (names.size(), 1);
+    EXPECT_LT (names.size(), 6);
+    for (const auto& name : names)
     {
         const auto reader = open (file ("out").getChildFile (name));
         ASSERT_NE (reader, nullptr) << name;
-        EXPECT_EQ (reader->lengthInSamples, 48000 * 40) << name;
+        EXPECT_EQ (reader->lengthInSamples, 48000 * 60) << name;
     }
 }
 

@@ -164,6 +164,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::unique_ptr<Slot>> running;
+    std::vector<std::unique_ptr<OlmaProcessor>> spares;  // made while the jobs render, so a free job starts at once
+    const auto makeProcessor = [&options]
+    {
+        auto p = std::make_unique<OlmaProcessor>();
+        applyRenderSettings (*p, options.settings);
+        return p;
+    };
     size_t next = 0, done = 0, rendered = 0, skipped = 0, failed = 0;
     double secondsDone = 0;
 
@@ -195,8 +202,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             slot->index = index;
             try
             {
-                slot->processor = std::make_unique<OlmaProcessor>();
-                applyRenderSettings (*slot->processor, options.settings);
+                if (spares.empty())
+                    slot->processor = makeProcessor();
+                else
+                {
+                    slot->processor = std::move (spares.back());
+                    spares.pop_back();
+                }
                 if (! item.output.getParentDirectory().createDirectory())
                     throw RenderError { "cannot create the folder '" + item.output.getParentDirectory().getFullPathName() + "'" };
             }
@@ -247,6 +259,14 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
 
         if (running.empty() && (next >= items.size() || stop.load()))
             break;
+
+        // Ready the processors for the next files while these render.
+        try
+        {
+            while (spares.size() < juce::jmin ((size_t) options.jobs, items.size() - next) && ! stop.load())
+                spares.push_back (makeProcessor());
+        }
+        catch (const RenderError&) {}  // reported when the file that needs one is started
 
         // Wait for a file to finish, drawing the progress a few times a second meanwhile.
         std::unique_lock<std::mutex> lock (mutex);

@@ -167,39 +167,46 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         dither.emplace (format.bits, job.ditherSeed);
 
     RenderedFile result { (double) length / rate, 0, format };
-    juce::AudioBuffer<float> buffer (channels, blockSize);
+    // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
+    // into the file system than one per host block, with the same blocks through the processor.
+    const int chunkBlocks = juce::jmax (1, 32768 / blockSize);
+    juce::AudioBuffer<float> chunk (channels, chunkBlocks * blockSize);
     juce::MidiBuffer midi;
     juce::int64 block = 0;
-    for (juce::int64 position = 0; position < length; position += blockSize, ++block)
+    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunk.getNumSamples())
     {
         if (stop != nullptr && stop->load())
             throw RenderError { "stopped" };
 
-        const int n = (int) juce::jmin ((juce::int64) blockSize, length - position);
-        buffer.setSize (channels, n, false, false, true);
-        if (! reader->read (&buffer, 0, n, position, true, channels > 1))
+        const int chunkLength = (int) juce::jmin ((juce::int64) chunk.getNumSamples(), length - chunkStart);
+        if (! reader->read (&chunk, 0, chunkLength, chunkStart, true, channels > 1))
             throw RenderError { "reading '" + job.input.getFullPathName() + "' failed" };
 
-        processor.processBlock (buffer, midi);
-
-        const auto& r = processor.getReadout();
-        if (readout != nullptr)
+        for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {
-            char line[128];
-            std::snprintf (line, sizeof (line), "%lld,%.9g,%.9g,%.9g\n", (long long) block, (double) r.airGainDb.load(),
-                           (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
-            *readout->stream << line;
+            const int n = juce::jmin (blockSize, chunkLength - offset);
+            juce::AudioBuffer<float> view (chunk.getArrayOfWritePointers(), channels, offset, n);
+            processor.processBlock (view, midi);
+
+            const auto& r = processor.getReadout();
+            if (readout != nullptr)
+            {
+                char line[128];
+                std::snprintf (line, sizeof (line), "%lld,%.9g,%.9g,%.9g\n", (long long) block, (double) r.airGainDb.load(),
+                               (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
+                *readout->stream << line;
+            }
+            if (plot != nullptr)
+                plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
         }
-        if (plot != nullptr)
-            plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
 
         if (dither)
-            result.clipped += dither->apply (buffer, n);
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            result.clipped += dither->apply (chunk, chunkLength);
+        if (! writer->writeFromAudioSampleBuffer (chunk, 0, chunkLength))
             throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
                                 + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
         if (progress)
-            progress (position + n, length);
+            progress (chunkStart + chunkLength, length);
     }
     processor.releaseResources();
 
