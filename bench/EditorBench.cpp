@@ -93,7 +93,7 @@ struct SizedEditor
     juce::Image image;
 };
 
-// One tick as the timer gives it: the readout moves and the screen repaints its orb and its trace.
+// One tick as the timer gives it: the readout moves and the screen repaints what moved.
 // With kept=0 the screen draws everything afresh over its parent, the whole screen every tick, as
 // it did before it kept its still layer: the figure to compare with.
 void TickRepaint (benchmark::State& state)
@@ -105,15 +105,6 @@ void TickRepaint (benchmark::State& state)
     screen.setCachingEnabled (kept);
     screen.setOpaque (kept);
     juce::RectangleList<int> region;
-    if (kept)
-    {
-        region.add (sized.inWindow (screen.getOrbArea()));
-        region.add (sized.inWindow (screen.getGuardArea()));
-    }
-    else
-    {
-        region.add (sized.inWindow (screen.getLocalBounds()));
-    }
 
     auto& readout = const_cast<EngineReadout&> (processor().getReadout());
     int i = 0;
@@ -122,6 +113,9 @@ void TickRepaint (benchmark::State& state)
         readout.airGainDb.store (6.0f + 3.0f * std::sin (0.1f * (float) i));
         readout.levelDb.store (-30.0f + 20.0f * std::sin (0.07f * (float) ++i));
         sized.editor.timerCallback();
+        region.clear();
+        for (const auto& r : kept ? screen.getLastTickArea() : juce::RectangleList<int> (screen.getLocalBounds()))
+            region.add (sized.inWindow (r));
         sized.paint (region);
         benchmark::DoNotOptimize (sized.image.getPixelAt (10, 10));
     }

@@ -148,17 +148,38 @@ TEST_F (KeptLayer, IsNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
     expectSame ("after switching Clean Guard off");
 }
 
-TEST_F (KeptLayer, ATickRepaintsOnlyTheOrbAndTheTrace)
+TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
 {
     editor->setSize (1100, 700);
     play (0.5);
-    const auto orb = screen().getOrbArea(), trace = screen().getGuardArea();
-    // Both lie inside the screen and cover well under two thirds of it; the farthest particles reach
-    // 207 pixels from the orb's centre.
-    EXPECT_TRUE (screen().getLocalBounds().contains (orb));
-    EXPECT_TRUE (screen().getLocalBounds().contains (trace));
-    EXPECT_EQ (orb.getX(), 518 - 207);
-    EXPECT_LT (orb.getWidth() * orb.getHeight() + trace.getWidth() * trace.getHeight(),
-               screen().getWidth() * screen().getHeight() * 6 / 10);
+    const auto area = [] (const juce::RectangleList<int>& list)
+    {
+        juce::RectangleList<int> merged;
+        for (const auto& r : list)
+            merged.add (r);
+        int total = 0;
+        for (const auto& r : merged)
+            total += r.getWidth() * r.getHeight();
+        return total;
+    };
+    const int whole = screen().getWidth() * screen().getHeight();
+
+    // While the audio moves everything: the particles, the arc and number, the trace.
+    const auto moving = screen().getLastTickArea();
+    EXPECT_TRUE (moving.containsRectangle (screen().getReadoutArea()));
+    EXPECT_TRUE (moving.containsRectangle (screen().getGuardArea()));
+    EXPECT_LT (area (moving), whole * 6 / 10);
+
+    // Silence: once the readout has settled and the trace is flat, only the particles move.
+    auto& readout = const_cast<EngineReadout&> (processor->getReadout());
+    readout.airGainDb.store (0.0f);
+    readout.levelDb.store (-100.0f);
+    for (int i = 0; i < 400; ++i)
+        editor->timerCallback();
+    const auto idle = screen().getLastTickArea();
+    EXPECT_FALSE (idle.containsRectangle (screen().getGuardArea()));
+    EXPECT_FALSE (idle.containsRectangle (screen().getReadoutArea()));
+    EXPECT_LT (area (idle), whole / 3);
+    expectSame ("idle");
     EXPECT_TRUE (screen().isOpaque()) << "the content behind the screen would repaint on every tick";
 }

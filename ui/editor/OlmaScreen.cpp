@@ -19,6 +19,8 @@ constexpr float phasePerTick = 0.012f;
 
 constexpr float orbRadius = 146.0f;
 constexpr float particleReach = 207.0f;  // the farthest a particle's edge gets from the orb's centre
+constexpr float particleFreeHalfSide = 100.0f;
+constexpr float litArcInner = 111.0f, litArcOuter = 142.0f;  // the lit segments with their glow, short of the particles  // a square no particle reaches (they stay 143 px out)
 const juce::Rectangle<float> airCurveArea { 26.0f, 110.0f, 300.0f, 150.0f };
 constexpr int arcSegments = 64;
 const juce::Colour hissColour (0xFFFF5F7E);
@@ -79,13 +81,20 @@ OlmaScreen::~OlmaScreen() = default;
 
 void OlmaScreen::tick()
 {
+    const float previousAir = displayedAirDb, previousHiss = hissLimitDb;
+    const float previousLevel = levelHistory[(size_t) ((historyWriteIndex + historyLength - 1) % historyLength)];
+
     const auto& readout = processor.getReadout();
     const float target = readout.airGainDb.load();
     displayedAirDb += (target - displayedAirDb) * (target > displayedAirDb ? riseRate : fallRate);
     phase += phasePerTick;
-    levelHistory[(size_t) historyWriteIndex] = readout.levelDb.load();
+    const float level = readout.levelDb.load();
+    levelHistory[(size_t) historyWriteIndex] = level;
     historyWriteIndex = (historyWriteIndex + 1) % historyLength;
     hissLimitDb = readout.guardThresholdDb.load();
+    steadyTicks = level == previousLevel ? juce::jmin (steadyTicks + 1, historyLength) : 0;
+
+    lastTickArea.clear();
 
     // A parameter the kept layer shows has moved: everything is drawn anew.
     const float presence = parameterValue (ParameterIDs::presence), air = parameterValue (ParameterIDs::air),
@@ -97,11 +106,52 @@ void OlmaScreen::tick()
         lastAir = air;
         lastClean = clean;
         lastSampleRate = rate;
-        repaint();
+        askToRepaint (getLocalBounds());
         return;
     }
-    repaint (getOrbArea());
-    repaint (getGuardArea());
+
+    // Only what moved: the particles' ring (four bands around the disc, which no particle
+    // reaches), the arc and number when what they show changed, the trace while it still moves.
+    const auto orb = getOrbArea();
+    const auto c = orbCentre();
+    const auto disc = juce::Rectangle<float> (c.x - particleFreeHalfSide, c.y - particleFreeHalfSide, 2.0f * particleFreeHalfSide,
+                                              2.0f * particleFreeHalfSide).getSmallestIntegerContainer().reduced (1);
+    askToRepaint (orb.withBottom (disc.getY()));
+    askToRepaint (orb.withTop (disc.getBottom()));
+    askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withRight (disc.getX()));
+    askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withLeft (disc.getRight()));
+    if (shownReadout (displayedAirDb) != shownReadout (previousAir))
+        askToRepaint (getReadoutArea());
+    if (steadyTicks < historyLength || hissLimitDb != previousHiss)
+        askToRepaint (getGuardArea());
+}
+
+void OlmaScreen::askToRepaint (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+    lastTickArea.add (area);
+    repaint (area);
+}
+
+juce::int64 OlmaScreen::shownReadout (float airDb)
+{
+    // What the arc, the glow and the number show of a gain: lit segments, glow alpha, hundredths.
+    const float fill = juce::jlimit (0.0f, 1.0f, airDb / 12.0f);
+    const int lit = fill > 0.003f ? (int) std::floor (fill * (float) (arcSegments - 1)) + 1 : 0;
+    const int glow = juce::roundToInt ((juce::jlimit (0.0f, 1.0f, airDb * 0.125f) * 0.22f + 0.08f) * 255.0f);
+    return ((juce::int64) lit << 40) | ((juce::int64) glow << 32) | (juce::int64) (juce::uint32) juce::roundToInt (airDb * 100.0f);
+}
+
+juce::Rectangle<float> OlmaScreen::particleBounds (const Particle& particle, float atPhase) const
+{
+    const auto c = orbCentre();
+    const float beta = particle.speed * atPhase * 0.25f + particle.angle;
+    const float r = (std::sin (2.0f * atPhase + 3.0f * particle.angle) * 0.03f + particle.radius) * orbRadius;
+    // A pixel of margin for the edge's antialiasing.
+    return juce::Rectangle<float> (c.x + std::sin (beta) * r - particle.size / 2.0f, c.y - std::cos (beta) * r - particle.size / 2.0f,
+                                   particle.size, particle.size)
+        .expanded (1.0f);
 }
 
 juce::Point<float> OlmaScreen::orbCentre() const
@@ -115,6 +165,13 @@ juce::Rectangle<int> OlmaScreen::getOrbArea() const
     return juce::Rectangle<float> (c.x - particleReach, c.y - particleReach, 2.0f * particleReach, 2.0f * particleReach)
         .getSmallestIntegerContainer()
         .getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OlmaScreen::getReadoutArea() const
+{
+    // The arc meter's lit segments reach 137.24 + 3.5 pixels from the centre; the particles start beyond.
+    const auto c = orbCentre();
+    return juce::Rectangle<float> (c.x - 141.0f, c.y - 141.0f, 282.0f, 282.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 juce::Rectangle<int> OlmaScreen::getGuardArea() const
@@ -189,18 +246,39 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
     ++staticLayerBuilds;
     const int width = juce::jmax (1, (int) std::ceil ((float) key.width * key.scale + key.phaseX));
     const int height = juce::jmax (1, (int) std::ceil ((float) key.height * key.scale + key.phaseY));
-    if (staticLayer.getWidth() == width && staticLayer.getHeight() == height)
+    // With the parent's backdrop in it the layer is opaque, and an opaque picture is copied, not blended.
+    const auto format = getParentComponent() != nullptr ? juce::Image::RGB : juce::Image::ARGB;
+    if (staticLayer.getWidth() == width && staticLayer.getHeight() == height && staticLayer.getFormat() == format)
         staticLayer.clear (staticLayer.getBounds());
     else
-        staticLayer = juce::Image (juce::Image::ARGB, width, height, true);
+        staticLayer = juce::Image (format, width, height, true);
 
-    juce::Graphics g (staticLayer);
-    g.addTransform (juce::AffineTransform::scale (key.scale).translated (key.phaseX, key.phaseY));
-    drawBackground (g);
-    drawAirCurve (g, airCurveArea);
-    drawGuardPanel (g);
-    drawGuardStatus (g);
-    drawOrbDisc (g);
+    const auto toLayer = juce::AffineTransform::scale (key.scale).translated (key.phaseX, key.phaseY);
+    {
+        juce::Graphics g (staticLayer);
+        g.addTransform (toLayer);
+        drawBackground (g);
+        drawAirCurve (g, airCurveArea);
+        drawGuardPanel (g);
+        drawGuardStatus (g);
+        drawOrbDisc (g);
+    }
+
+    // The fully lit arc over what lies under the readout, then the unlit scale into the layer.
+    const auto area = getReadoutArea();
+    const auto device = area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (staticLayer.getBounds());
+    litArc = staticLayer.getClippedImage (device).createCopy();
+    {
+        juce::Graphics g (litArc);
+        g.addTransform (toLayer.translated ((float) -device.getX(), (float) -device.getY()));
+        drawArc (g, arcSegments, false);
+    }
+    litArcOrigin = device.getPosition();
+    {
+        juce::Graphics g (staticLayer);
+        g.addTransform (toLayer);
+        drawArc (g, 0, true);
+    }
 }
 
 void OlmaScreen::paint (juce::Graphics& g)
@@ -224,18 +302,17 @@ void OlmaScreen::paint (juce::Graphics& g)
     {
         // Whole device pixels: a plain copy, no resampling.
         juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImageTransformed (staticLayer, juce::AffineTransform::translation (-key.phaseX, -key.phaseY).scaled (1.0f / key.scale));
     }
 
-    const auto clip = g.getClipBounds();
-    if (clip.intersects (getGuardArea()))
+    if (g.clipRegionIntersects (getGuardArea()))
         drawGuardTrace (g);
-    if (clip.intersects (getOrbArea()))
-    {
+    if (g.clipRegionIntersects (getOrbArea()))
         drawOrbBelowDisc (g);
+    if (g.clipRegionIntersects (getReadoutArea()))
         drawOrbReadout (g);
-    }
 }
 
 void OlmaScreen::drawBackground (juce::Graphics& g)
@@ -401,6 +478,8 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
 
     for (const auto& particle : particles)
     {
+        if (! g.clipRegionIntersects (particleBounds (particle, phase).getSmallestIntegerContainer()))
+            continue;  // nothing of it to draw here
         const float beta = particle.speed * phase * 0.25f + particle.angle;
         const float r = (std::sin (2.0f * phase + 3.0f * particle.angle) * 0.03f + particle.radius) * orbRadius;
         const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
@@ -413,8 +492,45 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
     g.setColour (a.primary.withAlpha (0.18f));
     g.drawEllipse (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius, 1.2f);
 
+    if (! cachingEnabled)
+    {
+        drawArc (g, litSegments (displayedAirDb), true);
+        return;
+    }
+
+    // The arc as kept: the unlit scale lies in the kept layer; the lit part is copied from the
+    // fully lit picture, inside a wedge up to the last lit segment (segments never touch).
+    const int lit = litSegments (displayedAirDb);
+    if (lit == 0 || litArc.isNull() || ! g.clipRegionIntersects (getReadoutArea()))
+        return;
+    const float step = 5.340708f / (float) (arcSegments - 1);
+    juce::Graphics::ScopedSaveState saved (g);
+    wedge.clear();
+    wedge.addPieSegment (c.x - litArcOuter, c.y - litArcOuter, 2.0f * litArcOuter, 2.0f * litArcOuter, -2.670354f - step / 2.0f,
+                         -2.670354f + ((float) lit - 0.5f) * step, litArcInner / litArcOuter);
+    g.reduceClipRegion (wedge);
+    g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (litArc, juce::AffineTransform::translation ((float) litArcOrigin.x - staticKey.phaseX,
+                                                                        (float) litArcOrigin.y - staticKey.phaseY)
+                                        .scaled (1.0f / staticKey.scale));
+}
+
+int OlmaScreen::litSegments (float airDb)
+{
+    const float fill = juce::jlimit (0.0f, 1.0f, airDb / 12.0f);
+    int lit = 0;
+    for (int i = 0; i < arcSegments; ++i)
+        if (fill >= (float) i / (float) (arcSegments - 1) && fill > 0.003f)
+            lit = i + 1;
+    return lit;
+}
+
+void OlmaScreen::drawArc (juce::Graphics& g, int lit, bool drawUnlit)
+{
+    const auto& a = ziv::accents();
+    const auto c = orbCentre();
     // The unlit segments share one colour: one fill for all of them.
-    const float fill = juce::jlimit (0.0f, 1.0f, displayedAirDb / 12.0f);
     unlitSegments.clear();
     for (int i = 0; i < arcSegments; ++i)
     {
@@ -422,7 +538,7 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
         const float theta = t * 5.340708f - 2.670354f;
         const juce::Line<float> segment (c.x + std::sin (theta) * 116.8f, c.y - std::cos (theta) * 116.8f,
                                          c.x + std::sin (theta) * 137.24f, c.y - std::cos (theta) * 137.24f);
-        if (fill >= t && fill > 0.003f)
+        if (i < lit)
         {
             const auto colour = a.primary.interpolatedWith (a.secondary, t);
             g.setColour (colour.withAlpha (0.25f));
@@ -430,12 +546,12 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
             g.setColour (colour);
             g.drawLine (segment, 3.0f);
         }
-        else
+        else if (drawUnlit)
         {
             unlitSegments.addLineSegment (segment, 3.0f);
         }
     }
-    g.setColour (p.tickOff);
+    g.setColour (ziv::palette().tickOff);
     g.fillPath (unlitSegments);
 }
 

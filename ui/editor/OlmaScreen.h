@@ -38,9 +38,15 @@ public:
     // How often the kept layer was drawn: once per size, scale, theme and shown parameter values.
     int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
 
-    // Where a tick draws: the orb with its particles, and the guard panel's trace and hiss limit.
+    // Where the moving parts lie: the particles' ring, the arc meter with the number, and the
+    // guard panel's trace and hiss limit.
     juce::Rectangle<int> getOrbArea() const;
+    juce::Rectangle<int> getReadoutArea() const;
     juce::Rectangle<int> getGuardArea() const;
+
+    // What the last tick asked to repaint: the particles' ring, the readout when what it shows
+    // changed, the trace while it moves.
+    const juce::RectangleList<int>& getLastTickArea() const noexcept { return lastTickArea; }
 
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
     float getHissLimitDb() const noexcept    { return hissLimitDb; }
@@ -93,6 +99,11 @@ private:
     void drawOrbReadout (juce::Graphics&);       // inner glow, number and caption: moves every tick
     float parameterValue (const char* id) const;
     juce::Point<float> orbCentre() const;
+    juce::Rectangle<float> particleBounds (const Particle&, float atPhase) const;
+    static juce::int64 shownReadout (float airDb);
+    static int litSegments (float airDb);
+    void drawArc (juce::Graphics&, int lit, bool drawUnlit);
+    void askToRepaint (juce::Rectangle<int>);
 
     OlmaProcessor& processor;
     float displayedAirDb = 0.0f;
@@ -108,7 +119,11 @@ private:
     int staticLayerBuilds = 0;
     float lastPresence = -1, lastAir = -1, lastClean = -1;
     double lastSampleRate = 0;
-    juce::Path trace, dashes, line, unlitSegments;  // kept, so painting reuses their storage
+    juce::Image litArc;                // the arc fully lit over what lies under it, at device pixels
+    juce::Point<int> litArcOrigin;     // where it lies in the kept layer
+    juce::Path trace, dashes, line, unlitSegments, wedge;  // kept, so painting reuses their storage
+    juce::RectangleList<int> lastTickArea;
+    int steadyTicks = 0;  // ticks since the newest level last differed from the one before
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaScreen)
 };
