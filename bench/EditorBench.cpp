@@ -1,17 +1,12 @@
 // Paint costs of the editor: one full repaint of the screen and of the whole editor into an
 // image at scale 1.0 and 1.6 in both themes, opening (construct + first paint) an editor, what
 // one timer tick repaints and what a theme flip repaints, as a window's peer paints them.
+#include "BenchEnvironment.h"
 #include "processor/OlmaProcessor.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/Palette.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-#endif
 
 namespace
 {
@@ -159,20 +154,9 @@ BENCHMARK (FullRepaint)->Arg (10)->Arg (16)->ArgNames ({ "scale10x" })->Unit (be
 
 int main (int argc, char** argv)
 {
-    // Never the real user's files: the editor reads its theme and window size from here.
-    const auto documents = juce::File::createTempFile ("ziv-olma-bench");
-    documents.createDirectory();
-    setenv ("ZIV_OLMA_DOCUMENTS", documents.getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-#if JUCE_LINUX
-    // As in the tests: without a window manager (Xvfb) some window hints fail harmlessly.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-#endif
+    BenchEnvironment environment ("ziv-olma-bench");
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    documents.deleteRecursively();
     return 0;
 }
-

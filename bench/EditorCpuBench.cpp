@@ -3,10 +3,13 @@
 // measured at 660, 1100 and 1760 pixels wide, in both themes, idle and with the readout moving
 // as audio would move it (a thread stores new values every 10 ms, as the audio thread does).
 //
-//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/olma_editor_cpu_bench [--seconds N] [--before]
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/olma_editor_cpu_bench [--seconds N] [--runs N] [--before]
+//
+// Each figure is the median of --runs measurements (default 3): the machine is shared and noisy.
 //
 // --before draws as the editor did before it kept the screen's still layer: everything afresh,
 // the whole screen and what lies behind it on every tick.
+#include "BenchEnvironment.h"
 #include "processor/OlmaProcessor.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/Palette.h"
@@ -17,10 +20,9 @@
 #include <cstdlib>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-#endif
 
 namespace
 {
@@ -96,36 +98,39 @@ double measure (int width, bool light, bool live, bool before, double seconds)
 
 int main (int argc, char** argv)
 {
-    double seconds = 10.0;
+    double seconds = 5.0;
+    int runs = 3;
     bool before = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::string (argv[i]) == "--seconds" && i + 1 < argc)
             seconds = std::atof (argv[++i]);
+        else if (std::string (argv[i]) == "--runs" && i + 1 < argc)
+            runs = juce::jmax (1, std::atoi (argv[++i]));
         else if (std::string (argv[i]) == "--before")
             before = true;
     }
 
-    // Never the real user's files: the editor reads its theme and window size from here.
-    const auto documents = juce::File::createTempFile ("ziv-olma-cpu-bench");
-    documents.createDirectory();
-    setenv ("ZIV_OLMA_DOCUMENTS", documents.getFullPathName().toRawUTF8(), 1);
+    BenchEnvironment environment ("ziv-olma-cpu-bench");
 
-    juce::ScopedJuceInitialiser_GUI juce;
-#if JUCE_LINUX
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-#endif
+    const auto median = [&] (int width, bool light, bool live)
+    {
+        std::vector<double> shares;
+        for (int run = 0; run < runs; ++run)
+            shares.push_back (measure (width, light, live, before, seconds));
+        std::sort (shares.begin(), shares.end());
+        return shares[shares.size() / 2];
+    };
 
-    std::printf ("share of one core, %.0f s each%s\n", seconds, before ? " (drawn as before the kept layer)" : "");
+    std::printf ("share of one core, median of %d runs of %.0f s%s\n", runs, seconds, before ? " (drawn as before the kept layer)" : "");
     std::printf ("%-6s %-6s %8s %8s\n", "width", "theme", "idle", "live");
     for (int width : { 660, 1100, 1760 })
         for (bool light : { false, true })
         {
-            const double idle = measure (width, light, false, before, seconds);
-            const double live = measure (width, light, true, before, seconds);
+            const double idle = median (width, light, false);
+            const double live = median (width, light, true);
             std::printf ("%-6d %-6s %7.1f%% %7.1f%%\n", width, light ? "light" : "dark", idle * 100.0, live * 100.0);
             std::fflush (stdout);
         }
-    documents.deleteRecursively();
     return 0;
 }

@@ -1,5 +1,6 @@
 // ziv-olma-render's batch form on real files and folders, as a user runs it.
 #include "processor/OlmaProcessor.h"
+#include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
 
 #include "engine/Signals.h"
@@ -77,28 +78,10 @@ struct BatchRender : TempDocuments
         return audio;
     }
 
-    // What the processor gives for the input file with the factory settings, block by block.
-    static juce::AudioBuffer<float> expected (const juce::File& input, const std::function<void (OlmaProcessor&)>& setUp = {})
+    // What the processor gives for the input file, block by block.
+    static juce::AudioBuffer<float> expected (const juce::File& input)
     {
-        auto audio = read (input);
-        const auto reader = open (input);
-        OlmaProcessor p;
-        const auto set = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        p.setBusesLayout (layout);
-        if (setUp)
-            setUp (p);
-        p.prepareToPlay (reader->sampleRate, 512);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += 512)
-        {
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                           juce::jmin (512, audio.getNumSamples() - start));
-            p.processBlock (view, midi);
-        }
-        return audio;
+        return processorRender (read (input), open (input)->sampleRate, 512);
     }
 
     static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

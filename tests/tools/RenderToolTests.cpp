@@ -1,5 +1,6 @@
 // Runs the built ziv-olma-render on real files, as a user would.
 #include "processor/OlmaProcessor.h"
+#include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
 
 #include "engine/Signals.h"
@@ -71,22 +72,7 @@ struct RenderTool : TempDocuments
     static juce::AudioBuffer<float> expectedRender (juce::AudioBuffer<float> input, double rate, int block,
                                                     const std::function<void (OlmaProcessor&)>& setUp)
     {
-        OlmaProcessor p;
-        const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        p.setBusesLayout (layout);
-        setUp (p);
-        p.prepareToPlay (rate, block);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < input.getNumSamples(); start += block)
-        {
-            const int n = juce::jmin (block, input.getNumSamples() - start);
-            juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), input.getNumChannels(), start, n);
-            p.processBlock (view, midi);
-        }
-        return input;
+        return processorRender (std::move (input), rate, block, setUp);
     }
 
     static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
