@@ -25,7 +25,12 @@ struct BatchRender : TempDocuments
         juce::String line = before + " '" + juce::String (OLMA_RENDER_PATH) + "'";
         for (const auto& a : args)
             line << " '" << a.replace ("'", "'\\''") << "'";
-        line << " " << after;
+        return command (line + " " + after);
+    }
+
+    // A shell command line run in the test's folder.
+    Result command (const juce::String& line)
+    {
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "cd '" + documents.getFullPathName() + "' || exit 9; " + line }));
         const auto text = process.readAllProcessOutput();
@@ -161,6 +166,18 @@ TEST_F (BatchRender, KeepsEachInputsFormatRateChannelsAndDepthAndTheTree)
         file ("serial").getChildFile (name).loadFileAsData (b);
         EXPECT_TRUE (a == b) << name;
     }
+}
+
+TEST_F (BatchRender, OnATerminalOneProgressBarShowsFilesAudioAndTimeLeft)
+{
+    for (int i = 0; i < 3; ++i)
+        write ("in/" + juce::String (i) + ".wav", 2, 48000, 48000 * 4, 16);
+    // `script` gives the renderer a terminal.
+    juce::String line = "script -qec \"'" + juce::String (OLMA_RENDER_PATH) + "' in --out-dir out --jobs 1\" /dev/null";
+    const auto result = command (line);
+    EXPECT_TRUE (result.output.contains ("\r\033[K[")) << result.output;
+    EXPECT_TRUE (result.output.contains ("3/3 files  0:00:12 of 0:00:12 audio  0:00:00 left")) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 3 files, skipped 0, failed 0")) << result.output;
 }
 
 TEST_F (BatchRender, FormatSuffixAndExistingOutputs)
