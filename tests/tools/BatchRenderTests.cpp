@@ -202,6 +202,14 @@ TEST_F (BatchRender, FormatSuffixAndExistingOutputs)
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ (open (file ("out/a-olma.flac"))->lengthInSamples, 4000);
 
+    // A plot or readout beside the output is a file too: never replaced unasked.
+    file ("out/b-olma.flac").deleteFile();
+    file ("out/b-olma.flac.png").replaceWithText ("the user's own picture");
+    result = run ({ "in/b.flac", "--out-dir", "out", "--format", "flac16", "--suffix", "-olma", "--plot" });
+    EXPECT_TRUE (result.output.contains ("b-olma.flac.png' exists")) << result.output;
+    EXPECT_EQ (file ("out/b-olma.flac.png").loadFileAsString(), "the user's own picture");
+    EXPECT_FALSE (file ("out/b-olma.flac").exists());
+
     // Two inputs that would write one output: the second is refused, the first rendered.
     write ("in/a.flac", 1, 48000, 1000, 16);
     result = run ({ "in/a.wav", "in/a.flac", "--out-dir", "same", "--format", "wav16" });

@@ -92,6 +92,9 @@ private:
 };
 } // namespace
 
+juce::File readoutFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".csv"); }
+juce::File plotFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".png"); }
+
 std::vector<BatchItem> planBatch (const BatchOptions& options)
 {
     if (options.outDir.existsAsFile())
@@ -129,8 +132,11 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
                 item.failed = "the output would land on its own input (give another --out-dir or a --suffix)";
             else if (std::any_of (planned.begin(), planned.end(), [&] (const juce::File& f) { return sameFile (f, item.output); }))
                 item.failed = "another input of this batch renders to '" + item.output.getFullPathName() + "'";
-            else if (item.output.exists() && ! options.overwrite)
-                item.skipped = "'" + item.output.getFullPathName() + "' exists (--overwrite replaces it)";
+            else if (! options.overwrite)
+                for (const auto& target : { item.output, options.readout ? readoutFileFor (item.output) : juce::File(),
+                                            options.plot ? plotFileFor (item.output) : juce::File() })
+                    if (target != juce::File() && target.exists() && item.skipped.isEmpty())
+                        item.skipped = "'" + target.getFullPathName() + "' exists (--overwrite replaces it)";
         }
         if (item.failed.isEmpty() && item.skipped.isEmpty())
             planned.push_back (item.output);
@@ -226,9 +232,9 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             job.format = options.format;
             job.ditherSeed = (juce::uint32) index + 1;
             if (options.readout)
-                job.readout = item.output.getSiblingFile (item.output.getFileName() + ".csv");
+                job.readout = readoutFileFor (item.output);
             if (options.plot)
-                job.plot = item.output.getSiblingFile (item.output.getFileName() + ".png");
+                job.plot = plotFileFor (item.output);
 
             auto* s = slot.get();
             s->thread = std::thread ([s, job, &options, &stop, &mutex, &changed]
@@ -247,6 +253,10 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 catch (const RenderError& e)
                 {
                     error = e.message;
+                }
+                catch (const std::exception& e)
+                {
+                    error = juce::String ("unexpected failure: ") + e.what();
                 }
                 const std::lock_guard<std::mutex> lock (mutex);
                 s->result = result;

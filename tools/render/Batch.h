@@ -27,6 +27,10 @@ struct BatchItem
     double seconds = 0;
 };
 
+// The readout CSV and the plot PNG written beside an output.
+juce::File readoutFileFor (const juce::File& output);
+juce::File plotFileFor (const juce::File& output);
+
 // The files a batch would render, in order. Throws RenderError for an out-dir that cannot be used.
 std::vector<BatchItem> planBatch (const BatchOptions&);
 
