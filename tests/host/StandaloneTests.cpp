@@ -6,6 +6,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 struct FoundWindow
@@ -108,6 +115,53 @@ juce::String findProgram (const juce::String& name)
     return {};
 }
 
+// A JACK server of its own for one test, stopped with SIGTERM so that it leaves the shared
+// registry as it found it (a killed server stays registered, and JACK allows only a few).
+class PrivateJackServer
+{
+public:
+    PrivateJackServer (const juce::String& jackd, const juce::String& name) : serverName (name)
+    {
+        const std::string program = jackd.toStdString();
+        std::vector<std::string> args { program, "--no-realtime", "-n", name.toStdString(), "-d", "dummy", "-r", "48000", "-p", "256" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn (&pid, program.c_str(), &quiet, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&quiet);
+    }
+
+    ~PrivateJackServer()
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, SIGTERM);
+        for (int attempt = 0; attempt < 100 && waitpid (pid, nullptr, WNOHANG) == 0; ++attempt)
+            juce::Thread::sleep (50);
+        if (waitpid (pid, nullptr, WNOHANG) == 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        // The semaphores of clients that were killed stay behind: they are this server's, and go with it.
+        for (const auto& f : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack*" + serverName + "*"))
+            f.deleteFile();
+    }
+
+    bool started() const noexcept { return pid > 0; }
+
+private:
+    juce::String serverName;
+    pid_t pid = 0;
+};
+
 // The ports that the JACK server named `server` lists.
 juce::String jackPorts (const juce::String& jackLsp, const juce::String& server)
 {
@@ -126,9 +180,8 @@ TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
 
     // A private dummy server, so no sound card and no other JACK user is involved.
     const auto server = "ziv-olma-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    juce::ChildProcess jack;
-    ASSERT_TRUE (jack.start (juce::StringArray { "/usr/bin/env", "JACK_NO_AUDIO_RESERVATION=1", jackd, "--no-realtime",
-                                                 "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" }));
+    PrivateJackServer jack (jackd, server);
+    ASSERT_TRUE (jack.started());
     bool serverUp = false;
     for (int attempt = 0; attempt < 50 && ! serverUp; ++attempt)
     {
@@ -154,7 +207,6 @@ TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
         ports = jackPorts (jackLsp, server);
     }
     app.kill();
-    jack.kill();
 
     for (const char* port : { "ZIV-OLMA:in_1", "ZIV-OLMA:in_2", "ZIV-OLMA:out_1", "ZIV-OLMA:out_2" })
         EXPECT_TRUE (ports.contains (port)) << port << " is not among the server's ports:\n" << ports;
