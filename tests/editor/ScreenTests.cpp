@@ -196,3 +196,22 @@ TEST_F (Screen, ThemesSwapTheLook)
     EXPECT_EQ (light.getPixelAt (20, 20), ziv::lightPalette().screenBackground);
     EXPECT_GT (light.getPixelAt (518, 110).getBrightness(), 0.8f);  // the disc
 }
+
+TEST_F (Screen, HissLimitLabelLiesOverTheTrace)
+{
+    // A level trace running straight through the label "HISS LIMIT": the label stays readable.
+    ziv::lightTheme = false;
+    const float labelMiddle = OlmaScreen::yForDb (-60) - 11.0f;
+    const float level = -80.0f + 70.0f * (230.0f - labelMiddle) / 86.0f;
+    for (int i = 0; i < OlmaScreen::historyLength; ++i)
+    {
+        publish (0, level, -60);
+        screen->tick();
+    }
+    const auto image = render::component (*screen);
+    const int row = juce::roundToInt (labelMiddle);
+    int labelPixels = 0;
+    for (int x = 1036 - 326 + 170; x < 1036 - 326 + 286; ++x)
+        labelPixels += render::distance (image.getPixelAt (x, row), juce::Colour (0xFFFF5F7E)) < 120 ? 1 : 0;
+    EXPECT_GT (labelPixels, 5);
+}

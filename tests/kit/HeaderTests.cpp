@@ -194,6 +194,26 @@ TEST_F (PresetControls, TheMenuOpensInARealWindow)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
+TEST_F (PresetControls, TheMenuKeepsItsDesignSizeInASmallOrLargeWindow)
+{
+    // The header scaled as the editor scales it at 660 and at 1760 pixels wide.
+    for (float scale : { 0.6f, 1.6f })
+    {
+        Shown shown;
+        shown.header.setTransform (juce::AffineTransform::scale (scale));
+        ziv::showPresetMenu (manager(), &shown.header.presetBox, [] {});
+        pump();
+        juce::Component* menu = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &shown.window && c->isShowing())
+                menu = c;
+        ASSERT_NE (menu, nullptr) << scale;
+        EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), juce::Desktop::getInstance().getGlobalScaleFactor()) << scale;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+    }
+}
+
 TEST_F (PresetControls, ClosingTheEditorWithTheMenuOpenIsSafe)
 {
     int refreshes = 0;

@@ -118,6 +118,7 @@ void OlmaContent::showGearMenu()
 {
     const juce::URL site (OLMA_WEBSITE_URL);
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&header.gearButton.getLookAndFeel());  // the editor's look, and its design size
     menu.addItem (visitWebsiteItem, "Visit " + site.getDomain());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton),
                         [site] (int result)

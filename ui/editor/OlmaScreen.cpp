@@ -433,9 +433,6 @@ void OlmaScreen::drawGuardTrace (juce::Graphics& g)
     const float limitY = yForDb (hissLimitDb);
     g.setColour (hissColour.withAlpha (on ? 0.9f : 0.35f));
     fillDashedLine (g, { x + 12.0f, limitY }, { x + 288.0f, limitY }, 1.4f, 5.0f, 4.0f, line, dashes);
-    g.setColour (hissColour.withAlpha (on ? 1.0f : 0.4f));
-    ziv::drawTrackedText (g, "HISS LIMIT", { x + 170.0f, limitY - 17.0f, 116.0f, 12.0f }, ziv::makeFont (9.0f, 1), 1.6f,
-                          juce::Justification::centredRight);
 
     // The last four seconds, oldest at the left.
     trace.clear();
@@ -455,6 +452,11 @@ void OlmaScreen::drawGuardTrace (juce::Graphics& g)
     g.strokePath (trace, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (a.secondary);
     g.strokePath (trace, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    // Over the trace, so that the trace never runs through it.
+    g.setColour (hissColour.withAlpha (on ? 1.0f : 0.4f));
+    ziv::drawTrackedText (g, "HISS LIMIT", { x + 170.0f, limitY - 17.0f, 116.0f, 12.0f }, ziv::makeFont (9.0f, 1), 1.6f,
+                          juce::Justification::centredRight);
 }
 
 void OlmaScreen::drawGuardStatus (juce::Graphics& g)

@@ -24,6 +24,9 @@ public:
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    // Menus keep their design size whatever the window's size: readable in a small window, not
+    // oversized in a large one.
+    bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
 

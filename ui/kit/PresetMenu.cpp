@@ -71,6 +71,8 @@ void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, s
 {
     const auto userFiles = manager.getUserPresetFiles();
     auto menu = buildPresetMenu (manager, userFiles);
+    if (targetComponent != nullptr)
+        menu.setLookAndFeel (&targetComponent->getLookAndFeel());  // the editor's look, and its design size
     juce::Component::SafePointer<juce::Component> target (targetComponent);
 
     auto options = juce::PopupMenu::Options().withTargetComponent (targetComponent);
