@@ -214,6 +214,20 @@ TEST_F (PresetControls, TheMenuKeepsItsDesignSizeInASmallOrLargeWindow)
     }
 }
 
+TEST_F (PresetControls, TheSaveDialogKeepsItsDesignSizeToo)
+{
+    for (float scale : { 0.6f, 1.6f })
+    {
+        Shown shown;
+        shown.header.setTransform (juce::AffineTransform::scale (scale));
+        auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [] {});
+        pump (50);
+        EXPECT_FLOAT_EQ (static_cast<juce::Component*> (dialog)->getDesktopScaleFactor(), juce::Desktop::getInstance().getGlobalScaleFactor()) << scale;
+        static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        pump (50);
+    }
+}
+
 TEST_F (PresetControls, ClosingTheEditorWithTheMenuOpenIsSafe)
 {
     int refreshes = 0;

@@ -145,3 +145,38 @@ TEST (LookAndFeelButtons, ToggledOnLooksPrimaryAndNonPrimaryShowsNoPress)
     EXPECT_FALSE (render::same (draw (primary, false), draw (primary, true)));
     EXPECT_TRUE (render::same (draw (plain, false), draw (plain, true)));
 }
+
+TEST (LookAndFeelButtons, APrimaryButtonsGlowIsDrawnWhole)
+{
+    // A SAVE button on a plain backdrop: its glow reaches 3 pixels beyond its bounds, softly
+    // rounded, instead of stopping at the bounds as a hard square frame.
+    ThemeGuard guard;
+    ziv::LookAndFeel lf;
+    juce::Component backdrop;
+    backdrop.setSize (200, 80);
+    backdrop.setOpaque (true);
+    juce::TextButton save ("SAVE");
+    save.getProperties().set ("primary", true);
+    save.setLookAndFeel (&lf);
+    save.setBounds (40, 23, 120, 34);
+    backdrop.addAndMakeVisible (save);
+
+    const auto render = [&]
+    {
+        return render::paint (200, 80, [&] (juce::Graphics& g) { backdrop.paintEntireComponent (g, false); }, juce::Colours::black);
+    };
+    const auto cut = render();
+    ziv::showGlowWhole (save);
+    const auto whole = render();
+
+    const auto glowAt = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.05f; };
+    // Just outside the left edge, half way down: glow now, nothing before.
+    EXPECT_FALSE (glowAt (cut, 39, 40));
+    EXPECT_TRUE (glowAt (whole, 39, 40));
+    EXPECT_TRUE (glowAt (whole, 161, 40));
+    EXPECT_TRUE (glowAt (whole, 100, 21));
+    // Beyond the glow's reach, and at the rounded corner, the backdrop stays untouched.
+    EXPECT_FALSE (glowAt (whole, 36, 40));
+    EXPECT_FALSE (glowAt (whole, 38, 21));
+    save.setLookAndFeel (nullptr);
+}

@@ -70,6 +70,19 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
     return makeFont (juce::jlimit (10.0f, 14.0f, (float) label.getHeight() * 0.6f), 1);
 }
 
+void showGlowWhole (juce::Button& button)
+{
+    constexpr int glowReach = 3;
+    button.setPaintingIsUnclipped (true);
+    juce::Component::SafePointer<juce::Button> safe (&button);
+    button.onStateChange = [safe]
+    {
+        if (safe != nullptr)
+            if (auto* parent = safe->getParentComponent())
+                parent->repaint (safe->getBounds().expanded (glowReach));
+    };
+}
+
 bool LookAndFeel::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&)
 {
     return false;

@@ -37,4 +37,8 @@ public:
     void drawKnob (juce::Graphics&, juce::Rectangle<float> area, float proportion, bool bipolar, bool highlighted,
                    bool enabled);
 };
+
+// A primary button's glow reaches 3 pixels beyond its bounds: this lets the button paint there,
+// and repaints that margin with it, so the glow is drawn whole instead of cut off at the bounds.
+void showGlowWhole (juce::Button&);
 } // namespace ziv

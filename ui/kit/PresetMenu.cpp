@@ -1,9 +1,20 @@
 #include "PresetMenu.h"
 
+#include "LookAndFeel.h"
+
 namespace ziv
 {
 namespace
 {
+// A dialog at its design size whatever the size of the editor it belongs to: readable in a
+// small window, not oversized in a large one (as the menus).
+class DesignSizeAlertWindow : public juce::AlertWindow
+{
+public:
+    using AlertWindow::AlertWindow;
+    float getDesktopScaleFactor() const override { return juce::Desktop::getInstance().getGlobalScaleFactor(); }
+};
+
 // Dismisses a dialog when the component it belongs to goes away, so it never outlives the
 // editor (its callback would reach a deleted editor, or the processor after it).
 class DismissWhenDeleted : private juce::ComponentListener
@@ -124,7 +135,7 @@ void handlePresetMenuResult (int result, PresetManager& manager, const juce::Arr
 juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component* targetComponent,
                                          std::function<void()> onPresetChanged)
 {
-    auto* dialog = new juce::AlertWindow ("Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, targetComponent);
+    auto* dialog = new DesignSizeAlertWindow ("Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, targetComponent);
     if (targetComponent != nullptr)
         dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
 
@@ -134,7 +145,10 @@ juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     for (auto* child : dialog->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "SAVE")
+        {
             button->getProperties().set ("primary", true);  // the default action
+            showGlowWhole (*button);
+        }
 
     std::shared_ptr<DismissWhenDeleted> guard;
     if (targetComponent != nullptr)
