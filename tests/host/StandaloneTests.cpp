@@ -178,8 +178,10 @@ TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
     if (jackd.isEmpty() || jackLsp.isEmpty())
         GTEST_SKIP() << "no JACK server here (Debian's jackd2)";
 
-    // A private dummy server, so no sound card and no other JACK user is involved.
-    const auto server = "ziv-olma-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    // A private dummy server, so no sound card and no other JACK user is involved. Its name is
+    // always the same: JACK keeps a few server slots for the whole machine and reclaims a slot
+    // only for a server of the same name, so a run that was killed never uses one up for good.
+    const juce::String server ("ziv-olma-test");
     PrivateJackServer jack (jackd, server);
     ASSERT_TRUE (jack.started());
     bool serverUp = false;
