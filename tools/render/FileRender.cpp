@@ -61,17 +61,18 @@ public:
     std::unique_ptr<juce::FileOutputStream> stream;
     juce::TemporaryFile temp;
 
-    void commit (juce::OutputStream* writtenThrough = nullptr)
+    // Flushes and checks the stream if this file still holds it (an audio writer that took it
+    // over is flushed and checked by the caller), then moves the file into place.
+    void commit()
     {
         const auto& target = temp.getTargetFile();
-        auto* s = writtenThrough != nullptr ? writtenThrough : stream.get();
-        if (s != nullptr)
+        if (stream != nullptr)
         {
-            s->flush();
-            if (auto* f = dynamic_cast<juce::FileOutputStream*> (s); f != nullptr && f->getStatus().failed())
-                throw RenderError { "writing '" + target.getFullPathName() + "' failed: " + f->getStatus().getErrorMessage() };
+            stream->flush();
+            if (stream->getStatus().failed())
+                throw RenderError { "writing '" + target.getFullPathName() + "' failed: " + stream->getStatus().getErrorMessage() };
+            stream.reset();
         }
-        stream.reset();
         if (! temp.overwriteTargetFileWithTemporary())
             throw RenderError { "cannot replace '" + target.getFullPathName() + "'" };
     }
@@ -227,6 +228,6 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         png.commit();
     }
 
-    audio.commit (nullptr);
+    audio.commit();
     return result;
 }

@@ -20,6 +20,15 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
+// A whole number from 1 to `maximum`; nothing for anything else.
+std::optional<int> parseCount (const juce::String& text, int maximum)
+{
+    const auto number = parseNumber (text);
+    if (! number || *number != std::floor (*number) || *number < 1 || *number > maximum)
+        return std::nullopt;
+    return (int) *number;
+}
+
 juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -115,13 +124,13 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             const auto v = value();
             if (! v) return std::nullopt;
-            const auto number = parseNumber (*v);
-            if (! number || *number != std::floor (*number) || *number < 1 || *number > maxRenderBlockSize)
+            const auto count = parseCount (*v, maxRenderBlockSize);
+            if (! count)
             {
                 error = "the block size must be a whole number from 1 to " + juce::String (maxRenderBlockSize) + ", not '" + *v + "'";
                 return std::nullopt;
             }
-            options.settings.blockSize = (int) *number;
+            options.settings.blockSize = *count;
         }
         else if (arg == "--readout" && batch)
         {
@@ -178,13 +187,13 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             if (! batchOnly()) return std::nullopt;
             const auto v = value();
             if (! v) return std::nullopt;
-            const auto number = parseNumber (*v);
-            if (! number || *number != std::floor (*number) || *number < 1 || *number > maxRenderJobs)
+            const auto count = parseCount (*v, maxRenderJobs);
+            if (! count)
             {
                 error = "--jobs takes a whole number from 1 to " + juce::String (maxRenderJobs) + ", not '" + *v + "'";
                 return std::nullopt;
             }
-            b.jobs = (int) *number;
+            b.jobs = *count;
         }
         else if (arg.startsWith ("--"))
         {
