@@ -19,8 +19,8 @@ constexpr float phasePerTick = 0.012f;
 
 constexpr float orbRadius = 146.0f;
 constexpr float particleReach = 207.0f;  // the farthest a particle's edge gets from the orb's centre
-constexpr float particleFreeHalfSide = 100.0f;
-constexpr float litArcInner = 111.0f, litArcOuter = 142.0f;  // the lit segments with their glow, short of the particles  // a square no particle reaches (they stay 143 px out)
+constexpr float particleFreeHalfSide = 100.0f;  // a square no particle reaches (they stay 143 px out)
+constexpr float litArcInner = 111.0f, litArcOuter = 142.0f;  // the lit segments with their glow, short of the particles
 const juce::Rectangle<float> airCurveArea { 26.0f, 110.0f, 300.0f, 150.0f };
 constexpr int arcSegments = 64;
 const juce::Colour hissColour (0xFFFF5F7E);
@@ -137,8 +137,7 @@ void OlmaScreen::askToRepaint (juce::Rectangle<int> area)
 juce::int64 OlmaScreen::shownReadout (float airDb)
 {
     // What the arc, the glow and the number show of a gain: lit segments, glow alpha, hundredths.
-    const float fill = juce::jlimit (0.0f, 1.0f, airDb / 12.0f);
-    const int lit = fill > 0.003f ? (int) std::floor (fill * (float) (arcSegments - 1)) + 1 : 0;
+    const int lit = litSegments (airDb);
     const int glow = juce::roundToInt ((juce::jlimit (0.0f, 1.0f, airDb * 0.125f) * 0.22f + 0.08f) * 255.0f);
     return ((juce::int64) lit << 40) | ((juce::int64) glow << 32) | (juce::int64) (juce::uint32) juce::roundToInt (airDb * 100.0f);
 }
@@ -148,10 +147,8 @@ juce::Rectangle<float> OlmaScreen::particleBounds (const Particle& particle, flo
     const auto c = orbCentre();
     const float beta = particle.speed * atPhase * 0.25f + particle.angle;
     const float r = (std::sin (2.0f * atPhase + 3.0f * particle.angle) * 0.03f + particle.radius) * orbRadius;
-    // A pixel of margin for the edge's antialiasing.
-    return juce::Rectangle<float> (c.x + std::sin (beta) * r - particle.size / 2.0f, c.y - std::cos (beta) * r - particle.size / 2.0f,
-                                   particle.size, particle.size)
-        .expanded (1.0f);
+    return { c.x + std::sin (beta) * r - particle.size / 2.0f, c.y - std::cos (beta) * r - particle.size / 2.0f,
+             particle.size, particle.size };
 }
 
 juce::Point<float> OlmaScreen::orbCentre() const
@@ -480,15 +477,14 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
 
     for (const auto& particle : particles)
     {
-        if (! g.clipRegionIntersects (particleBounds (particle, phase).getSmallestIntegerContainer()))
+        // A pixel of margin for the edge's antialiasing.
+        const auto bounds = particleBounds (particle, phase);
+        if (! g.clipRegionIntersects (bounds.expanded (1.0f).getSmallestIntegerContainer()))
             continue;  // nothing of it to draw here
-        const float beta = particle.speed * phase * 0.25f + particle.angle;
-        const float r = (std::sin (2.0f * phase + 3.0f * particle.angle) * 0.03f + particle.radius) * orbRadius;
         const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
                           * (light ? 0.7f : 1.0f);
         g.setColour ((particle.speed > 0.6f ? a.secondary : a.primary).withAlpha (alpha));
-        g.fillEllipse (c.x + std::sin (beta) * r - particle.size / 2.0f, c.y - std::cos (beta) * r - particle.size / 2.0f,
-                       particle.size, particle.size);
+        g.fillEllipse (bounds);
     }
 
     g.setColour (a.primary.withAlpha (0.18f));
