@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "common/ProductInfo.h"
+#include "common/QuotedName.h"
 #include "common/UntrustedXml.h"
 
 namespace
@@ -39,15 +40,110 @@ bool replaceFileWith (const juce::File& target, const juce::MemoryOutputStream& 
     }
     return temp.getFile().getSize() == (juce::int64) bytes.getDataSize() && temp.overwriteTargetFileWithTemporary();
 }
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (bytes))
+        return {};
+
+    auto root = untrusted::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+        return {};
+    return root;
+}
 } // namespace
+
+// Brackets a load with onLoadStarting / onLoadEnded.
+struct PresetManager::LoadScope
+{
+    LoadScope (const PresetManager& m, const juce::String& name) : manager (m)
+    {
+        if (manager.onLoadStarting)
+            manager.onLoadStarting (name);
+    }
+
+    ~LoadScope()
+    {
+        if (manager.onLoadEnded)
+            manager.onLoadEnded();
+    }
+
+    const PresetManager& manager;
+};
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> factory,
                               juce::String initialPresetName, juce::File documents)
     : currentPresetName (std::move (initialPresetName)),
       valueTreeState (&state),
       factoryPresets (std::move (factory)),
-      documentsBase (std::move (documents))
+      documentsBase (std::move (documents)),
+      loadedValues (currentValues())
 {
+}
+
+std::vector<float> PresetManager::currentValues() const
+{
+    std::vector<float> values;
+    for (auto* p : valueTreeState->processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+PresetManager::Selection PresetManager::getSelection() const
+{
+    return { currentPresetName, loadedValues };
+}
+
+void PresetManager::setSelection (Selection selection)
+{
+    currentPresetName = std::move (selection.name);
+    loadedValues = std::move (selection.loadedValues);
+}
+
+bool PresetManager::isModified() const noexcept
+{
+    const auto& all = valueTreeState->processor.getParameters();
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (all.getUnchecked (i));
+        if (p != nullptr && isManaged (p->getParameterID())
+            && (i >= (int) loadedValues.size() || p->getValue() != loadedValues[(size_t) i]))
+            return true;
+    }
+    return false;
+}
+
+void PresetManager::adoptRestoredPreset (const juce::String& name)
+{
+    currentPresetName = name;
+    loadedValues = currentValues();
+
+    const auto& all = valueTreeState->processor.getParameters();
+    const auto setLoaded = [&] (const juce::String& id, float realValue)
+    {
+        for (int i = 0; i < all.size(); ++i)
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (all.getUnchecked (i)); p != nullptr && p->getParameterID() == id)
+                loadedValues[(size_t) i] = p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (realValue));
+    };
+
+    for (const auto& preset : factoryPresets)
+        if (preset.name == name)
+        {
+            for (auto* p : getManagedParameters())
+                setLoaded (p->getParameterID(), defaultRealValue (*p));
+            for (const auto& [id, value] : preset.values)
+                setLoaded (id, value);
+            return;
+        }
+
+    if (const auto root = readPresetFile (getUserPresetFile (name)))
+        for (auto* element : root->getChildIterator())
+            if (element->getTagName().equalsIgnoreCase (parameterTag) && isManaged (element->getStringAttribute ("id")))
+            {
+                const auto value = untrusted::parseNumber (element->getStringAttribute ("v"));
+                setLoaded (element->getStringAttribute ("id"), std::isnan (value) ? 0.0f : (float) value);
+            }
 }
 
 juce::File PresetManager::getPresetsFolder() const
@@ -101,28 +197,35 @@ void PresetManager::applyFactoryPreset (int index)
     if (index < 0 || index >= getNumFactoryPresets())
         return;
 
+    const auto& preset = factoryPresets[(size_t) index];
+    const LoadScope scope (*this, preset.name);
     for (auto* p : getManagedParameters())
         setParameter (*p, defaultRealValue (*p));
 
-    const auto& preset = factoryPresets[(size_t) index];
     for (const auto& [id, value] : preset.values)
         if (auto* p = valueTreeState->getParameter (id))
             setParameter (*p, value);
 
     currentPresetName = preset.name;
+    loadedValues = currentValues();
 }
 
 bool PresetManager::loadUserPreset (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (bytes))
+    const auto root = readPresetFile (file);
+    if (root == nullptr)
         return false;
 
-    const auto root = untrusted::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
-        return false;
+    const LoadScope scope (*this, file.getFileNameWithoutExtension());
+    applyPresetFile (*root);
+    currentPresetName = file.getFileNameWithoutExtension();
+    loadedValues = currentValues();
+    return true;
+}
 
-    for (auto* element : root->getChildIterator())
+void PresetManager::applyPresetFile (const juce::XmlElement& root)
+{
+    for (auto* element : root.getChildIterator())
     {
         if (! element->getTagName().equalsIgnoreCase (parameterTag))
             continue;
@@ -139,21 +242,38 @@ bool PresetManager::loadUserPreset (const juce::File& file)
             value = 0.0;
         setParameter (*p, (float) value);
     }
-
-    currentPresetName = file.getFileNameWithoutExtension();
-    return true;
 }
 
-bool PresetManager::saveUserPreset (const juce::String& requestedName)
+juce::File PresetManager::getUserPresetFile (const juce::String& requestedName) const
 {
     const auto name = juce::File::createLegalFileName (requestedName.trim());
     if (name.isEmpty())
-        return false;
+        return {};
 
     const auto folder = getPresetsFolder();
     const auto target = folder.getChildFile (name + fileExtension);
-    if (! folder.isDirectory() || target.getParentDirectory() != folder)
-        return false;
+    return folder.isDirectory() && target.getParentDirectory() == folder ? target : juce::File();
+}
+
+bool PresetManager::isFactoryPresetName (const juce::String& name) const
+{
+    for (const auto& preset : factoryPresets)
+        if (preset.name == name)
+            return true;
+    return false;
+}
+
+juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
+{
+    if (requestedName.trim().isEmpty())
+        return juce::Result::fail ("Type a name for the preset.");
+    if (documentsBase == juce::File() || ! getPresetsFolder().isDirectory())
+        return juce::Result::fail ("There is no presets folder to save into: " + getPresetsFolder().getFullPathName());
+
+    const auto target = getUserPresetFile (requestedName);
+    if (target == juce::File())
+        return juce::Result::fail ("A preset name needs a letter or a digit.");
+    const auto name = target.getFileNameWithoutExtension();
 
     juce::XmlElement root (rootTag);
     root.setAttribute ("product", product::name);
@@ -167,10 +287,47 @@ bool PresetManager::saveUserPreset (const juce::String& requestedName)
     juce::MemoryOutputStream bytes;
     root.writeTo (bytes, juce::XmlElement::TextFormat());
     if (! replaceFileWith (target, bytes))
-        return false;
+        return juce::Result::fail ("Could not write " + quotedName (target.getFileName()) + " in " + target.getParentDirectory().getFullPathName()
+                                   + ". The folder may be read-only or the disk full.");
 
     currentPresetName = name;
-    return true;
+    loadedValues = currentValues();
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const juce::String& requestedName)
+{
+    const auto source = getUserPresetFile (oldName);
+    if (isFactoryPresetName (oldName) || source == juce::File() || ! source.existsAsFile())
+        return juce::Result::fail ("Only your own presets can be renamed.");
+    if (requestedName.trim().isEmpty())
+        return juce::Result::fail ("Type a name for the preset.");
+
+    const auto target = getUserPresetFile (requestedName);
+    if (target == juce::File())
+        return juce::Result::fail ("A preset name needs a letter or a digit.");
+    const auto newName = target.getFileNameWithoutExtension();
+    if (newName == source.getFileNameWithoutExtension())
+        return juce::Result::ok();
+    // A file that differs only in case is the same file on some systems.
+    if (target.exists() && ! target.getFileName().equalsIgnoreCase (source.getFileName()))
+        return juce::Result::fail ("A preset named " + quotedName (newName) + " already exists.");
+    if (! source.moveFileTo (target))
+        return juce::Result::fail ("Could not rename " + quotedName (source.getFileName()) + ". The folder may be read-only.");
+
+    if (currentPresetName == source.getFileNameWithoutExtension())
+        currentPresetName = newName;
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::deleteUserPreset (const juce::String& name)
+{
+    const auto file = getUserPresetFile (name);
+    if (isFactoryPresetName (name) || file == juce::File() || ! file.existsAsFile())
+        return juce::Result::fail ("Only your own presets can be deleted.");
+    if (! file.moveToTrash() && (! file.deleteFile() || file.exists()))
+        return juce::Result::fail ("Could not delete " + quotedName (file.getFileName()) + ". The folder may be read-only.");
+    return juce::Result::ok();
 }
 
 int PresetManager::findCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const

@@ -22,12 +22,48 @@ public:
     // Name of the preset last applied, loaded or saved; only a name, never checked against the values.
     juce::String currentPresetName;
 
+    // What a load starts from: the preset's name, and the values it set (normalised, in host
+    // order). Undo puts both back together with the parameters.
+    struct Selection
+    {
+        juce::String name;
+        std::vector<float> loadedValues;
+    };
+
+    Selection getSelection() const;
+    void setSelection (Selection);
+
+    // True when a managed parameter differs from the value the current preset gave it.
+    // Allocation-free: the editor asks on every tick.
+    bool isModified() const noexcept;
+
+    // Takes `name` as the current preset after a project restore: its values are the factory
+    // preset's or the user file's when there is one of that name, else the restored values.
+    void adoptRestoredPreset (const juce::String& name);
+
+    // Called around every load (factory, file or step) with the preset's name, so that the loads'
+    // parameter gestures can be taken as one edit.
+    std::function<void (const juce::String& presetName)> onLoadStarting;
+    std::function<void()> onLoadEnded;
+
     juce::File getPresetsFolder() const;
     juce::Array<juce::File> getUserPresetFiles() const;
 
     void applyFactoryPreset (int index);
     bool loadUserPreset (const juce::File& file);
-    bool saveUserPreset (const juce::String& requestedName);
+    // Saves the managed parameters as a user preset (replacing a file of that name). Fails, with a
+    // message a user can read, for a name with nothing left after cleaning or a file that cannot
+    // be written; an earlier file of that name is then kept whole.
+    juce::Result saveUserPreset (const juce::String& requestedName);
+
+    // The user preset file `requestedName` would be saved to (cleaned), or no file for a bad name.
+    juce::File getUserPresetFile (const juce::String& requestedName) const;
+    bool isFactoryPresetName (const juce::String&) const;
+
+    // Renames or deletes (to the trash where there is one) a user preset file. Factory presets
+    // cannot be renamed or deleted; a rename never replaces another preset.
+    juce::Result renameUserPreset (const juce::String& oldName, const juce::String& requestedName);
+    juce::Result deleteUserPreset (const juce::String& name);
 
     // Position of the current preset among the factory presets (0..9) then `userFiles` (10..), or -1.
     int findCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const;
@@ -37,11 +73,15 @@ public:
     juce::String getFactoryPresetName (int index) const;
 
 private:
+    struct LoadScope;
     std::vector<juce::RangedAudioParameter*> getManagedParameters() const;
+    std::vector<float> currentValues() const;
+    void applyPresetFile (const juce::XmlElement& root);
     bool isManaged (const juce::String& parameterID) const;
     static void setParameter (juce::RangedAudioParameter&, float realValue);
 
     juce::AudioProcessorValueTreeState* valueTreeState;
     std::vector<FactoryPreset> factoryPresets;
     juce::File documentsBase;
+    std::vector<float> loadedValues;
 };

@@ -158,9 +158,11 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (*xml);
     const auto tree = juce::ValueTree::fromXml (*xml);
-    presetManager.currentPresetName = tree.getProperty (presetProperty, defaultPresetName).toString();
     parameters.replaceState (tree);
     settleParametersTo (tree);
+    presetManager.adoptRestoredPreset (tree.getProperty (presetProperty, defaultPresetName).toString());
+    // A restored project starts a new history: undo never reaches into the one before.
+    history.clear();
 }
 
 void OlmaProcessor::settleParametersTo (const juce::ValueTree& tree)

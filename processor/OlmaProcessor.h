@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "EnhancerEngine.h"
 #include "presets/PresetManager.h"
 
@@ -33,6 +34,7 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
+    EditHistory history { *this, presetManager };
 
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }

@@ -16,7 +16,7 @@ struct MenuItem
 {
     int id;
     juce::String text;
-    bool ticked, header, separator;
+    bool ticked, header, separator, enabled;
 };
 
 std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
@@ -25,7 +25,7 @@ std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        items.push_back ({ item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator });
+        items.push_back ({ item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator, item.isEnabled });
     }
     return items;
 }
@@ -91,7 +91,7 @@ struct PresetControls : ProcessorFixture
 TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
 {
     auto items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
-    ASSERT_EQ (items.size(), 14u);
+    ASSERT_EQ (items.size(), 16u);
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "FACTORY");
     EXPECT_EQ (items[1].id, 1);
@@ -102,15 +102,22 @@ TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
     EXPECT_TRUE (items[11].separator);
     EXPECT_EQ (items[12].id, 5000);
     EXPECT_EQ (items[12].text, "Save preset...");
-    EXPECT_EQ (items[13].id, 5001);
-    EXPECT_EQ (items[13].text, "Open presets folder");
+    // Rename and delete are for the user's own presets only.
+    EXPECT_EQ (items[13].id, 5002);
+    EXPECT_EQ (items[13].text, "Rename preset...");
+    EXPECT_FALSE (items[13].enabled);
+    EXPECT_EQ (items[14].id, 5003);
+    EXPECT_EQ (items[14].text, "Delete preset...");
+    EXPECT_FALSE (items[14].enabled);
+    EXPECT_EQ (items[15].id, 5001);
+    EXPECT_EQ (items[15].text, "Open presets folder");
 
     addUserPreset ("b");
     addUserPreset ("A");
     addUserPreset ("Wide Air");
     manager().applyFactoryPreset (7);
     items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
-    ASSERT_EQ (items.size(), 18u);
+    ASSERT_EQ (items.size(), 20u);
     EXPECT_EQ (items[11].text, "MY PRESETS");
     EXPECT_TRUE (items[11].header);
     EXPECT_EQ (items[12].id, 1000);
@@ -123,6 +130,12 @@ TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
         ticked += item.ticked ? 1 : 0;
     EXPECT_EQ (ticked, 2);  // both "Wide Air" items
     EXPECT_TRUE (items[8].ticked && items[14].ticked);
+    EXPECT_FALSE (items[17].enabled);  // "Wide Air" is a factory name
+
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("b.zivp")));
+    items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
+    EXPECT_EQ (items[17].text, "Rename preset...");
+    EXPECT_TRUE (items[17].enabled && items[18].enabled);
 }
 
 TEST_F (PresetControls, MenuAnswersApplyLoadOrDoNothing)
@@ -144,7 +157,7 @@ TEST_F (PresetControls, MenuAnswersApplyLoadOrDoNothing)
     EXPECT_EQ (manager().currentPresetName, "Mine");
     EXPECT_EQ (refreshes, 3);
 
-    for (int nothing : { 0, -1, 5002, 99999 })
+    for (int nothing : { 0, -1, 5004, 99999 })
         ziv::handlePresetMenuResult (nothing, manager(), files, nullptr, refresh);
     ziv::handlePresetMenuResult (999, manager(), files, nullptr, refresh);  // factory range, unknown index
     EXPECT_EQ (manager().currentPresetName, "Mine");

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int visitWebsiteItem = 5;
+constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2;
 
 juce::String percentText (float value) { return formatPercent (value); }
 juce::String decibelText (float value) { return formatDecibels (value); }
@@ -34,9 +34,14 @@ OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged
       stereoToggle (p.parameters, ParameterIDs::stereo, "STEREO AIR"),
       bypassToggle (p.parameters, ParameterIDs::bypass, "BYPASS")
 {
+    // In the layout's order, which is also the keyboard's.
+    int order = 0;
     for (auto* child : std::initializer_list<juce::Component*> { &header, &screen, &presenceKnob, &airKnob, &silkKnob, &trimKnob,
                                                                  &mixKnob, &cleanToggle, &stereoToggle, &bypassToggle })
+    {
         addAndMakeVisible (child);
+        child->setExplicitFocusOrder (++order);
+    }
 
     header.themeToggle.onChange = std::move (onThemeChanged);
     refreshPresetName();
@@ -62,11 +67,26 @@ OlmaContent::~OlmaContent() = default;
 void OlmaContent::refreshPresetName()
 {
     header.presetBox.setName (processor.presetManager.currentPresetName);
+    header.presetBox.setModified (processor.presetManager.isModified());
 }
 
 void OlmaContent::tick()
 {
+    // The host may change the program, restore a project or undo at any time.
+    refreshPresetName();
     screen.tick();
+}
+
+void OlmaContent::undo()
+{
+    processor.history.undo();
+    refreshPresetName();
+}
+
+void OlmaContent::redo()
+{
+    processor.history.redo();
+    refreshPresetName();
 }
 
 void OlmaContent::resized()
@@ -114,16 +134,40 @@ void OlmaContent::paint (juce::Graphics& g)
     ziv::drawTrackedText (g, "BREATHE LIGHT INTO YOUR VOCALS.", footer, font, 3.5f, juce::Justification::centredRight);
 }
 
-void OlmaContent::showGearMenu()
+juce::PopupMenu OlmaContent::buildGearMenu()
 {
-    const juce::URL site (OLMA_WEBSITE_URL);
+    const auto& history = processor.history;
+    juce::Component::SafePointer<OlmaContent> self (this);
+    const auto historyItem = [self] (int id, const juce::String& verb, const juce::String& step, bool enabled, const juce::KeyPress& key, bool isUndo)
+    {
+        juce::PopupMenu::Item item (step.isNotEmpty() ? verb + " " + step : verb);
+        item.itemID = id;
+        item.isEnabled = enabled;
+        item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+        item.action = [self, isUndo]
+        {
+            if (self != nullptr)
+                isUndo ? self->undo() : self->redo();
+        };
+        return item;
+    };
+
     juce::PopupMenu menu;
     menu.setLookAndFeel (&header.gearButton.getLookAndFeel());  // the editor's look, and its design size
-    menu.addItem (visitWebsiteItem, "Visit " + site.getDomain());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton),
-                        [site] (int result)
-                        {
-                            if (result == visitWebsiteItem)
-                                site.launchInDefaultBrowser();
-                        });
+    menu.addItem (historyItem (undoItem, "Undo", history.getUndoDescription(), history.canUndo(),
+                               juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), true));
+    menu.addItem (historyItem (redoItem, "Redo", history.getRedoDescription(), history.canRedo(),
+                               juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0), false));
+    menu.addSeparator();
+    const juce::URL site (OLMA_WEBSITE_URL);
+    juce::PopupMenu::Item visit ("Visit " + site.getDomain());
+    visit.itemID = visitWebsiteItem;
+    visit.action = [site] { site.launchInDefaultBrowser(); };
+    menu.addItem (visit);
+    return menu;
+}
+
+void OlmaContent::showGearMenu()
+{
+    buildGearMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton));
 }

@@ -20,8 +20,13 @@ public:
 
     void tick();
 
-    // Shows the preset manager's current name in the preset box.
+    // Shows the preset manager's current name in the preset box, and whether it was changed.
     void refreshPresetName();
+
+    void undo();
+    void redo();
+    // The gear menu: "Undo …", "Redo …", and the website.
+    juce::PopupMenu buildGearMenu();
 
     OlmaProcessor& processor;
     ziv::Header header;

@@ -36,6 +36,20 @@ void OlmaEditor::tick()
         content->tick();
 }
 
+bool OlmaEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (content != nullptr && mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+        if (code == 'z' && ! mods.isShiftDown())
+            return content->undo(), true;
+        if ((code == 'z' && mods.isShiftDown()) || (code == 'y' && ! mods.isShiftDown()))
+            return content->redo(), true;
+    }
+    return ScaledEditor::keyPressed (key);
+}
+
 void OlmaEditor::onThemeChanged()
 {
     ziv::applyThemeColours (lookAndFeel);

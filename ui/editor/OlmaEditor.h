@@ -15,6 +15,8 @@ public:
     ~OlmaEditor() override;
 
     void tick() override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on a Mac).
+    bool keyPressed (const juce::KeyPress&) override;
 
     OlmaContent* getContent() const noexcept { return content.get(); }
 

@@ -52,8 +52,17 @@ void prepareHeaderImages()
 Header::Header (juce::String titleText, juce::String subtitleText)
     : title (std::move (titleText)), subtitle (std::move (subtitleText))
 {
+    prevButton.setTitle ("Previous preset");
+    nextButton.setTitle ("Next preset");
+    gearButton.setTitle ("Settings");
+
+    // Left to right, which is also the keyboard's order.
+    int order = 0;
     for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &themeToggle, &gearButton })
+    {
         addAndMakeVisible (child);
+        child->setExplicitFocusOrder (++order);
+    }
 }
 
 Header::~Header() = default;

@@ -12,18 +12,14 @@ void drawButtonFace (juce::Graphics& g, juce::Rectangle<float> face, bool hovere
     g.drawRoundedRectangle (face, 9.0f, 1.0f);
 }
 
-IconButton::IconButton (int k) : kind (k)
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
+IconButton::IconButton (int k) : PressableControl (juce::AccessibilityRole::button), kind (k) {}
 
 void IconButton::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void IconButton::mouseExit (const juce::MouseEvent&) { repaint(); }
 
-void IconButton::mouseUp (const juce::MouseEvent& e)
+void IconButton::press()
 {
-    const auto pos = e.getPosition();
-    if (pos.x >= 0 && pos.x < getWidth() && pos.y >= 0 && pos.y < getHeight() && onClick)
+    if (onClick)
         onClick();
 }
 
@@ -32,6 +28,8 @@ void IconButton::paint (juce::Graphics& g)
     const float W = (float) juce::jmax (0, getWidth() - 1), H = (float) juce::jmax (0, getHeight() - 1);
     const float cx = W / 2.0f + 0.5f, cy = H / 2.0f + 0.5f;
     drawButtonFace (g, { 0.5f, 0.5f, W, H }, isMouseOver (false));
+    if (showsFocusRing())
+        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
 
     g.setColour (juce::Colour (lightTheme.load() ? 0xFF3B4458 : 0xFFC9D1DF));
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "PressableControl.h"
 
 namespace ziv
 {
 // Fills and outlines the rounded face of the kit's small buttons; the outline shows hover.
 void drawButtonFace (juce::Graphics&, juce::Rectangle<float> face, bool hovered);
 
-// A small rounded button showing a chevron or a gear.
-class IconButton : public juce::Component
+// A small rounded button showing a chevron or a gear; its title names it for tooltips and
+// assistive technology.
+class IconButton : public PressableControl
 {
 public:
     static constexpr int previous = 0, next = 1, gear = 2;  // any other kind draws the right chevron
@@ -17,7 +18,7 @@ public:
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+    void press() override;
     void paint (juce::Graphics&) override;
 
     std::function<void()> onClick;

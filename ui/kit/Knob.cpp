@@ -1,21 +1,146 @@
 #include "Knob.h"
 
 #include "Palette.h"
+#include "PressableControl.h"
 #include "SharedGfx.h"
 #include "TrackedText.h"
+#include "TypedValue.h"
 
 namespace ziv
 {
 namespace
 {
-constexpr int largeDialFrom = 150;          // dials this size and up get the large texts
-constexpr int dragPixelsForFullRange = 240;
+constexpr int largeDialFrom = 150;  // dials this size and up get the large texts
+constexpr int pageSteps = 10;
+// One wheel notch as the framework reports it on Linux; other systems report more per notch.
+constexpr float wheelNotch = 50.0f / 256.0f;
+
+bool isFine (const juce::ModifierKeys& mods) noexcept
+{
+    return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown();
+}
+} // namespace
+
+Knob::Dial::Dial (Knob& k) : owner (k)
+{
+    setWantsKeyboardFocus (true);
+}
+
+void Knob::Dial::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        owner.showContextMenu();
+        return;
+    }
+    // The second click of a double-click resets instead (the slider's own handling).
+    if (! isEnabled() || e.getNumberOfClicks() > 1)
+        return;
+
+    lastScreenPosition = e.eventComponent->localPointToGlobal (e.position);
+    dragProportion = valueToProportionOfLength (getValue());
+    drag = std::make_unique<ScopedDragNotification> (*this);
+}
+
+void Knob::Dial::mouseDrag (const juce::MouseEvent& e)
+{
+    if (drag == nullptr)
+        return;
+
+    // Screen distance, so the window's scale does not change how far a drag goes; right and up
+    // both raise the value. Each move counts at the speed of its own modifiers.
+    const auto now = e.eventComponent->localPointToGlobal (e.position);
+    const float moved = (now.x - lastScreenPosition.x) - (now.y - lastScreenPosition.y);
+    lastScreenPosition = now;
+    dragProportion = juce::jlimit (0.0, 1.0, dragProportion + (double) (moved / dragPixelsForFullRange * (isFine (e.mods) ? fineFactor : 1.0f)));
+    setValue (proportionOfLengthToValue (dragProportion), juce::sendNotificationSync);
+}
+
+void Knob::Dial::mouseUp (const juce::MouseEvent&)
+{
+    drag.reset();
+}
+
+void Knob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! isEnabled() || drag != nullptr)
+        return;
+
+    float delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
+    if (wheel.isReversed)
+        delta = -delta;
+    // Whole notches step; a touchpad's small moves add up to them.
+    wheelNotches += delta / wheelNotch;
+    const float notches = std::trunc (wheelNotches);
+    wheelNotches -= notches;
+    if (notches != 0.0f)
+        setValueAsGesture (getValue() + (double) notches * owner.getStep (isFine (e.mods)));
+}
+
+bool Knob::Dial::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const bool fine = key.getModifiers().isShiftDown();
+    double target;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target = getValue() + owner.getStep (fine);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target = getValue() - owner.getStep (fine);
+    else if (code == juce::KeyPress::pageUpKey)
+        target = getValue() + pageSteps * owner.getStep (false);
+    else if (code == juce::KeyPress::pageDownKey)
+        target = getValue() - pageSteps * owner.getStep (false);
+    else if (code == juce::KeyPress::homeKey)
+        target = getMinimum();
+    else if (code == juce::KeyPress::endKey)
+        target = getMaximum();
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        target = getDoubleClickReturnValue();
+    else if (code == juce::KeyPress::returnKey)
+    {
+        owner.showValueEditor();
+        return true;
+    }
+    else
+        return false;
+
+    if (! focusRingShown)
+    {
+        focusRingShown = true;
+        owner.repaint();
+    }
+    setValueAsGesture (target);
+    return true;
+}
+
+void Knob::Dial::focusGained (FocusChangeType cause)
+{
+    focusRingShown = focusShowsRing (cause);
+    owner.repaint();
+}
+
+void Knob::Dial::focusLost (FocusChangeType)
+{
+    focusRingShown = false;
+    owner.repaint();
+}
+
+juce::String Knob::Dial::getTooltip()
+{
+    return getTitle() + ": " + owner.getValueText();
+}
+
+void Knob::Dial::setValueAsGesture (double value)
+{
+    const ScopedDragNotification gesture (*this);
+    setValue (juce::jlimit (getMinimum(), getMaximum(), value), juce::sendNotificationSync);
 }
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::String captionText,
             int dialDiameter, std::function<juce::String (float)> formatter, bool bipolar, juce::String left,
             juce::String right)
-    : parameter (state.getParameter (parameterID)),
+    : slider (*this),
+      parameter (state.getParameter (parameterID)),
       caption (std::move (captionText)),
       valueFormatter (std::move (formatter)),
       leftLabel (std::move (left)),
@@ -26,7 +151,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     // The same 270° sweep the look-and-feel paints.
     slider.setRotaryParameters (3.926991f, 8.63938f, true);
-    slider.setMouseDragSensitivity (dragPixelsForFullRange);
+    slider.setMouseDragSensitivity ((int) dragPixelsForFullRange);
     slider.setVelocityBasedMode (false);
     if (bipolar)
         slider.getProperties().set ("bipolar", true);
@@ -35,9 +160,125 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
     if (parameter != nullptr)
+    {
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        slider.setTitle (parameter->getName (64));
+    }
+    // The value text assistive technology reads is the one under the dial.
+    slider.textFromValueFunction = [this] (double v)
+    {
+        return valueFormatter ? valueFormatter ((float) v) : (parameter != nullptr ? parameter->getText (parameter->convertTo0to1 ((float) v), 0) : juce::String (v));
+    };
+    slider.valueFromTextFunction = [this] (const juce::String& text) { return parseTypedValue (text).value_or (slider.getValue()); };
 
     setSize (juce::jmax (96, diameter), diameter + (leftLabel.isNotEmpty() ? 52 : 40));
+}
+
+Knob::~Knob() = default;
+
+double Knob::getStep (bool fine) const noexcept
+{
+    // A tenth of the parameter's resolution's decade: 1 % or 1 dB, 0.1 with Shift.
+    const double interval = parameter != nullptr ? (double) parameter->getNormalisableRange().interval : 0.0;
+    const double unit = interval > 0.0 ? interval : (slider.getMaximum() - slider.getMinimum()) / 1000.0;
+    return fine ? unit : unit * 10.0;
+}
+
+juce::String Knob::getValueText()
+{
+    return slider.getTextFromValue (slider.getValue());
+}
+
+void Knob::resetToDefault()
+{
+    slider.setValueAsGesture (slider.getDoubleClickReturnValue());
+}
+
+bool Knob::commitTypedValue (const juce::String& text)
+{
+    const auto value = parseTypedValue (text);
+    if (! value.has_value())
+        return false;
+    slider.setValueAsGesture (*value);
+    return true;
+}
+
+void Knob::showContextMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    juce::Component::SafePointer<Knob> self (this);
+    menu.addItem (juce::String (juce::CharPointer_UTF8 ("Enter value\xe2\x80\xa6")), [self] { if (self != nullptr) self->showValueEditor(); });
+    menu.addItem ("Reset to default", [self] { if (self != nullptr) self->resetToDefault(); });
+
+    // Inside a host that offers one, its own menu for this parameter: automation, MIDI learn.
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>(); editor != nullptr && parameter != nullptr)
+        if (auto* host = editor->getHostContext())
+            if (auto hostMenu = host->getContextMenuForParameter (parameter))
+            {
+                const auto items = hostMenu->getEquivalentPopupMenu();
+                if (items.getNumItems() > 0)
+                {
+                    menu.addSeparator();
+                    for (juce::PopupMenu::MenuItemIterator it (items); it.next();)
+                        menu.addItem (it.getItem());
+                }
+            }
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slider).withDeletionCheck (*this));
+}
+
+juce::Rectangle<float> Knob::getValueTextArea() const
+{
+    const bool small = diameter < largeDialFrom;
+    const float y = (float) diameter + 2.0f + (leftLabel.isNotEmpty() ? 10.0f : 0.0f);
+    return { 0.0f, y + (small ? 17.0f : 20.0f), (float) getWidth(), small ? 16.0f : 24.0f };
+}
+
+void Knob::showValueEditor()
+{
+    if (valueEditor != nullptr)
+        return;
+
+    const auto& p = palette();
+    const bool small = diameter < largeDialFrom;
+    valueEditor = std::make_unique<juce::TextEditor>();
+    auto& editor = *valueEditor;
+    editor.setJustification (juce::Justification::centred);
+    editor.setFont (small ? makeFont (12.5f, 0) : makeFont (20.0f, 1));
+    editor.setColour (juce::TextEditor::backgroundColourId, p.controlFill);
+    editor.setColour (juce::TextEditor::textColourId, p.text);
+    editor.setColour (juce::TextEditor::highlightColourId, accents().primary.withAlpha (0.35f));
+    editor.setColour (juce::TextEditor::outlineColourId, accents().primary);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, accents().primary);
+    editor.setIndents (2, 0);
+    editor.setBorder ({ 1, 1, 1, 1 });
+    editor.setTitle (slider.getTitle());
+    editor.setBounds (getValueTextArea().reduced (8.0f, 0.0f).getSmallestIntegerContainer());
+    editor.setText (getValueText(), false);
+    editor.onReturnKey = [this] { closeValueEditor (true); };
+    editor.onEscapeKey = [this] { closeValueEditor (false); };
+    editor.onFocusLost = [this] { closeValueEditor (true); };
+    addAndMakeVisible (editor);
+    editor.grabKeyboardFocus();
+    editor.selectAll();
+    repaint();
+}
+
+void Knob::closeValueEditor (bool commit)
+{
+    if (valueEditor == nullptr)
+        return;
+    // Taken out first: giving the focus back below would call this again.
+    const auto editor = std::move (valueEditor);
+    editor->onFocusLost = nullptr;
+    const auto text = editor->getText();
+    removeChildComponent (editor.get());
+    if (commit)
+        commitTypedValue (text);
+    if (isShowing())
+        slider.grabKeyboardFocus();
+    repaint();
 }
 
 void Knob::resized()
@@ -66,12 +307,14 @@ void Knob::paint (juce::Graphics& g)
     drawTrackedText (g, caption, { 0.0f, y, w, small ? 16.0f : 18.0f }, makeFont (small ? 11.0f : 13.0f, 2),
                      small ? 2.0f : 3.0f, juce::Justification::centred);
 
-    const double v = slider.getValue();
-    const auto text = valueFormatter ? valueFormatter ((float) v)
-                                     : (parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String ((float) v, 0));
-    g.setColour (small ? p.textSecondary : p.text);
-    g.setFont (small ? makeFont (12.5f, 0) : makeFont (20.0f, 1));
-    g.drawText (text, juce::Rectangle<float> (0.0f, y + (small ? 17.0f : 20.0f), w, small ? 16.0f : 24.0f),
-                juce::Justification::centred, false);
+    if (valueEditor == nullptr)
+    {
+        g.setColour (small ? p.textSecondary : p.text);
+        g.setFont (small ? makeFont (12.5f, 0) : makeFont (20.0f, 1));
+        g.drawText (getValueText(), getValueTextArea(), juce::Justification::centred, false);
+    }
+
+    if (slider.showsFocusRing())
+        drawFocusRing (g, getLocalBounds().toFloat(), 12.0f);
 }
 } // namespace ziv

@@ -6,21 +6,75 @@ namespace ziv
 {
 // A rotary control bound to a parameter, with its caption and live value text underneath.
 // The dial is the slider's own paint, which the kit's look-and-feel draws as a knob.
+//
+// By hand: a drag moves the value by the full range over the same distance on screen at every
+// window size, a tenth as fast with Shift or Ctrl; the wheel steps it (finer with Shift); a
+// double-click resets it. Right-click: "Enter value…" (typed into the value text, Escape
+// cancels), "Reset to default", then the host's own menu for the parameter. With the keyboard
+// focus: arrows step (Shift finer), Page Up/Down step ten times, Home/End go to the ends,
+// Delete resets. Every change is one gesture to the host.
 class Knob : public juce::Component
 {
 public:
+    // Screen pixels (at the window's scale) that a drag needs for the whole range.
+    static constexpr float dragPixelsForFullRange = 240.0f;
+    static constexpr float fineFactor = 0.1f;
+
     Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::String caption, int diameter,
           std::function<juce::String (float)> valueFormatter, bool bipolar, juce::String leftLabel = {},
           juce::String rightLabel = {});
+    ~Knob() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::Slider slider;
+    // The knob's own steps in real units: the arrows' and the wheel's, and with Shift.
+    double getStep (bool fine) const noexcept;
+    juce::String getValueText();
+
+    void showContextMenu();
+    void showValueEditor();
+    bool isEditingValue() const noexcept { return valueEditor != nullptr; }
+    // Takes typed text as the new value; false (and no change) when it holds no number.
+    bool commitTypedValue (const juce::String&);
+    void resetToDefault();
+
+    class Dial : public juce::Slider
+    {
+    public:
+        explicit Dial (Knob&);
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override;
+        void focusLost (FocusChangeType) override;
+        juce::String getTooltip() override;
+
+        // Sets a value as one complete gesture.
+        void setValueAsGesture (double);
+        bool showsFocusRing() const noexcept { return focusRingShown; }
+
+    private:
+        Knob& owner;
+        std::unique_ptr<ScopedDragNotification> drag;
+        juce::Point<float> lastScreenPosition;
+        double dragProportion = 0.0;
+        float wheelNotches = 0.0f;
+        bool focusRingShown = false;
+    };
+
+    Dial slider;
 
 private:
+    juce::Rectangle<float> getValueTextArea() const;
+    void closeValueEditor (bool commit);
+
     juce::RangedAudioParameter* parameter;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::TextEditor> valueEditor;
     juce::String caption;
     std::function<juce::String (float)> valueFormatter;
     juce::String leftLabel, rightLabel;

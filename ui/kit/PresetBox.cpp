@@ -6,9 +6,10 @@
 
 namespace ziv
 {
-PresetBox::PresetBox()
+PresetBox::PresetBox() : PressableControl (juce::AccessibilityRole::button)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    pressOnAnyRelease = true;
+    updateTitle();
 }
 
 PresetBox::~PresetBox() = default;
@@ -16,10 +17,15 @@ PresetBox::~PresetBox() = default;
 void PresetBox::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void PresetBox::mouseExit (const juce::MouseEvent&) { repaint(); }
 
-void PresetBox::mouseUp (const juce::MouseEvent&)
+void PresetBox::press()
 {
     if (onClick)
         onClick();
+}
+
+juce::String PresetBox::getTooltip()
+{
+    return displayText + (modified ? " (changed)" : "");
 }
 
 void PresetBox::setName (const juce::String& text)
@@ -27,7 +33,24 @@ void PresetBox::setName (const juce::String& text)
     if (text == displayText)
         return;
     displayText = text;
+    updateTitle();
     repaint();
+}
+
+void PresetBox::setModified (bool isChanged)
+{
+    if (isChanged == modified)
+        return;
+    modified = isChanged;
+    updateTitle();
+    repaint();
+}
+
+void PresetBox::updateTitle()
+{
+    setTitle ("Preset: " + getTooltip());
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 }
 
 void PresetBox::paint (juce::Graphics& g)
@@ -41,9 +64,20 @@ void PresetBox::paint (juce::Graphics& g)
     g.setColour (p.textSecondary);
     g.drawText ("PRESET", labelArea, juce::Justification::centredLeft, true);
 
+    // The name, shortened with an ellipsis when it does not fit, and the "*" right after it.
     g.setColour (p.text);
-    g.drawText (displayText, juce::Rectangle<float> (66.5f, 0.5f, juce::jmax (W - 95.0f, 0.0f), juce::jmax (H - 1.0f, 0.0f)),
+    const auto nameFont = makeFont (12.0f, 0);
+    const float nameSpace = juce::jmax (W - 95.0f, 0.0f);
+    const float markWidth = modified ? nameFont.getStringWidthFloat ("*") + 2.0f : 0.0f;
+    const float nameWidth = juce::jmin (nameFont.getStringWidthFloat (displayText), juce::jmax (nameSpace - markWidth, 0.0f));
+    g.drawText (displayText, juce::Rectangle<float> (66.5f, 0.5f, modified ? nameWidth + 1.0f : nameSpace, juce::jmax (H - 1.0f, 0.0f)),
                 juce::Justification::centredLeft, true);
+    if (modified)
+        g.drawText ("*", juce::Rectangle<float> (66.5f + nameWidth + 2.0f, 0.5f, markWidth, juce::jmax (H - 1.0f, 0.0f)),
+                    juce::Justification::centredLeft, false);
+
+    if (showsFocusRing())
+        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
 
     // The "▾" at the right: drawn as a path, since Poppins has no glyph for it.
     const float arrowWidth = 7.0f, arrowHeight = 4.5f;

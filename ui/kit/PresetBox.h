@@ -1,12 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "PressableControl.h"
 
 namespace ziv
 {
-// Shows the current preset's name ("PRESET  name  ▾") and reports clicks; it only shows what
-// it is told through setName.
-class PresetBox : public juce::Component
+// Shows the current preset's name ("PRESET  name  ▾"), with "*" after it once the preset has
+// been changed, and reports clicks; it only shows what it is told through setName and
+// setModified. A name too long for the box ends in an ellipsis; the tooltip shows it whole.
+class PresetBox : public PressableControl
 {
 public:
     PresetBox();
@@ -14,18 +15,24 @@ public:
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+    void press() override;
+    juce::String getTooltip() override;
 
     // Sets the shown text (not the component's name); repaints only when it changes.
     void setName (const juce::String& text) override;
+    void setModified (bool);
     void paint (juce::Graphics&) override;
 
     const juce::String& getDisplayText() const noexcept { return displayText; }
+    bool isModified() const noexcept { return modified; }
 
     std::function<void()> onClick;
 
 private:
+    void updateTitle();
+
     juce::String displayText { "Default" };
+    bool modified = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };

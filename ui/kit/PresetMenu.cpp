@@ -1,6 +1,9 @@
 #include "PresetMenu.h"
 
 #include "LookAndFeel.h"
+#include "common/QuotedName.h"
+
+#include <optional>
 
 namespace ziv
 {
@@ -49,6 +52,50 @@ private:
 
     juce::Component::SafePointer<juce::Component> target, window;
 };
+
+// A dialog in the editor's look at its design size: the text, an optional name field, the
+// primary button `confirmText` (Return) and CANCEL (Escape). `onConfirm` gets the typed name and is
+// never called once the component the dialog belongs to is gone.
+juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::String& title, const juce::String& message,
+                               const juce::String& confirmText, std::optional<juce::String> nameField,
+                               std::function<void (const juce::String&)> onConfirm)
+{
+    auto* dialog = new DesignSizeAlertWindow (title, message, juce::MessageBoxIconType::NoIcon, targetComponent);
+    if (targetComponent != nullptr)
+        dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
+
+    if (nameField.has_value())
+        dialog->addTextEditor ("name", *nameField, {}, false);
+    dialog->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    if (onConfirm)
+        dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    for (auto* child : dialog->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == confirmText)
+        {
+            button->getProperties().set ("primary", true);  // the default action
+            showGlowWhole (*button);
+        }
+
+    std::shared_ptr<DismissWhenDeleted> guard;
+    if (targetComponent != nullptr)
+        guard = std::make_shared<DismissWhenDeleted> (*targetComponent, *dialog);
+
+    juce::Component::SafePointer<juce::AlertWindow> window (dialog);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+                                       [window, guard, hasName = nameField.has_value(), onConfirm = std::move (onConfirm)] (int result) mutable
+                                       {
+                                           const auto name = window != nullptr && hasName ? window->getTextEditorContents ("name") : juce::String();
+                                           if (window != nullptr)
+                                               window->setLookAndFeel (nullptr);
+                                           const bool ownerGone = guard != nullptr && ! guard->ownerAlive();
+                                           guard.reset();
+                                           if (result != 1 || ownerGone || ! onConfirm)
+                                               return;
+                                           onConfirm (name);
+                                       }),
+                             true);
+    return dialog;
+}
 } // namespace
 
 juce::PopupMenu buildPresetMenu (PresetManager& manager, const juce::Array<juce::File>& userFiles)
@@ -72,8 +119,16 @@ juce::PopupMenu buildPresetMenu (PresetManager& manager, const juce::Array<juce:
         }
     }
 
+    // Only a preset of the user's own, loaded now, can be renamed or deleted.
+    bool currentIsUserPreset = false;
+    for (const auto& f : userFiles)
+        currentIsUserPreset = currentIsUserPreset || f.getFileNameWithoutExtension() == current;
+    currentIsUserPreset = currentIsUserPreset && ! manager.isFactoryPresetName (current);
+
     menu.addSeparator();
     menu.addItem (PresetMenuIDs::savePreset, "Save preset...");
+    menu.addItem (PresetMenuIDs::renamePreset, "Rename preset...", currentIsUserPreset);
+    menu.addItem (PresetMenuIDs::deletePreset, "Delete preset...", currentIsUserPreset);
     menu.addItem (PresetMenuIDs::openFolder, "Open presets folder");
     return menu;
 }
@@ -104,7 +159,7 @@ void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, s
 void handlePresetMenuResult (int result, PresetManager& manager, const juce::Array<juce::File>& userFiles,
                              juce::Component* targetComponent, std::function<void()> onPresetChanged)
 {
-    if (result <= 0 || result > PresetMenuIDs::openFolder)
+    if (result <= 0 || result > PresetMenuIDs::deletePreset)
         return;
 
     if (result < PresetMenuIDs::firstUser)
@@ -126,6 +181,14 @@ void handlePresetMenuResult (int result, PresetManager& manager, const juce::Arr
         if (folder.getFullPathName().isNotEmpty() && folder.exists())
             folder.startAsProcess();
     }
+    else if (result == PresetMenuIDs::renamePreset)
+    {
+        showRenamePresetDialog (manager, targetComponent, std::move (onPresetChanged));
+    }
+    else if (result == PresetMenuIDs::deletePreset)
+    {
+        showDeletePresetDialog (manager, targetComponent, std::move (onPresetChanged));
+    }
     else
     {
         showSavePresetDialog (manager, targetComponent, std::move (onPresetChanged));
@@ -133,42 +196,66 @@ void handlePresetMenuResult (int result, PresetManager& manager, const juce::Arr
 }
 
 juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component* targetComponent,
-                                         std::function<void()> onPresetChanged)
+                                         std::function<void()> onPresetChanged, const juce::String& message,
+                                         const juce::String& offeredName)
 {
-    auto* dialog = new DesignSizeAlertWindow ("Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, targetComponent);
-    if (targetComponent != nullptr)
-        dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
-
     const auto& current = manager.currentPresetName;
-    dialog->addTextEditor ("name", current == "Default" ? juce::String ("My preset") : current, {}, false);
-    dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    for (auto* child : dialog->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "SAVE")
-        {
-            button->getProperties().set ("primary", true);  // the default action
-            showGlowWhole (*button);
-        }
+    const auto name = offeredName.isNotEmpty() ? offeredName : (current == "Default" ? juce::String ("My preset") : current);
+    return showDialog (targetComponent, "Save preset", message.isNotEmpty() ? message : juce::String ("Name for your preset:"), "SAVE", name,
+                       [&manager, targetComponent, onPresetChanged] (const juce::String& typed)
+                       {
+                           const auto save = [&manager, targetComponent, onPresetChanged, typed]
+                           {
+                               const auto result = manager.saveUserPreset (typed);
+                               if (result.wasOk())
+                               {
+                                   if (onPresetChanged)
+                                       onPresetChanged();
+                               }
+                               else
+                               {
+                                   showSavePresetDialog (manager, targetComponent, onPresetChanged, result.getErrorMessage(), typed);
+                               }
+                           };
 
-    std::shared_ptr<DismissWhenDeleted> guard;
-    if (targetComponent != nullptr)
-        guard = std::make_shared<DismissWhenDeleted> (*targetComponent, *dialog);
+                           const auto file = manager.getUserPresetFile (typed);
+                           if (file.existsAsFile())
+                               showDialog (targetComponent, "Replace preset",
+                                           "A preset named " + quotedName (file.getFileNameWithoutExtension()) + " already exists. Replace it?",
+                                           "REPLACE", std::nullopt, [save] (const juce::String&) { save(); });
+                           else
+                               save();
+                       });
+}
 
-    juce::Component::SafePointer<juce::AlertWindow> window (dialog);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-                                       [&manager, window, guard, onPresetChanged = std::move (onPresetChanged)] (int result) mutable
-                                       {
-                                           const auto name = window != nullptr ? window->getTextEditorContents ("name") : juce::String();
-                                           if (window != nullptr)
-                                               window->setLookAndFeel (nullptr);
-                                           const bool ownerGone = guard != nullptr && ! guard->ownerAlive();
-                                           guard.reset();
-                                           if (result != 1 || ownerGone)
-                                               return;
-                                           if (manager.saveUserPreset (name) && onPresetChanged)
-                                               onPresetChanged();
-                                       }),
-                             true);
-    return dialog;
+juce::AlertWindow* showRenamePresetDialog (PresetManager& manager, juce::Component* targetComponent,
+                                           std::function<void()> onPresetChanged, const juce::String& message,
+                                           const juce::String& offeredName)
+{
+    const auto oldName = manager.currentPresetName;
+    return showDialog (targetComponent, "Rename preset", message.isNotEmpty() ? message : "New name for " + quotedName (oldName) + ":", "RENAME",
+                       offeredName.isNotEmpty() ? offeredName : oldName,
+                       [&manager, targetComponent, onPresetChanged, oldName] (const juce::String& typed)
+                       {
+                           const auto result = manager.renameUserPreset (oldName, typed);
+                           if (result.failed())
+                               showRenamePresetDialog (manager, targetComponent, onPresetChanged, result.getErrorMessage(), typed);
+                           else if (onPresetChanged)
+                               onPresetChanged();
+                       });
+}
+
+juce::AlertWindow* showDeletePresetDialog (PresetManager& manager, juce::Component* targetComponent, std::function<void()> onPresetChanged)
+{
+    const auto name = manager.currentPresetName;
+    return showDialog (targetComponent, "Delete preset", "Delete the preset " + quotedName (name) + "?", "DELETE", std::nullopt,
+                       [&manager, targetComponent, onPresetChanged, name] (const juce::String&)
+                       {
+                           const auto result = manager.deleteUserPreset (name);
+                           if (result.failed())
+                               showDialog (targetComponent, "Delete preset", result.getErrorMessage(), "OK", std::nullopt, {});
+                           if (onPresetChanged)
+                               onPresetChanged();
+                       });
 }
 } // namespace ziv

@@ -13,9 +13,12 @@ constexpr int firstFactory = 1;       // 1..10: factory presets
 constexpr int firstUser = 1000;       // 1000..: user preset files, sorted
 constexpr int savePreset = 5000;
 constexpr int openFolder = 5001;
+constexpr int renamePreset = 5002;
+constexpr int deletePreset = 5003;
 } // namespace PresetMenuIDs
 
 // The preset menu as it stands now: FACTORY, MY PRESETS (when there are any), "Save preset...",
+// "Rename preset..." and "Delete preset..." (for the current user preset only),
 // "Open presets folder"; the current preset's items ticked.
 juce::PopupMenu buildPresetMenu (PresetManager&, const juce::Array<juce::File>& userFiles);
 
@@ -24,10 +27,20 @@ juce::PopupMenu buildPresetMenu (PresetManager&, const juce::Array<juce::File>& 
 // save dialog is dismissed.
 void showPresetMenu (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged);
 
-// Handles a menu answer (also from tests): applies, loads, saves or opens the folder.
+// Handles a menu answer (also from tests): applies, loads, saves, renames, deletes or opens the folder.
 void handlePresetMenuResult (int result, PresetManager&, const juce::Array<juce::File>& userFiles,
                              juce::Component* targetComponent, std::function<void()> onPresetChanged);
 
 // The "Save preset" dialog; the name offered is the current preset's, or "My preset" for "Default".
-juce::AlertWindow* showSavePresetDialog (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged);
+// Saving over an existing preset asks first; a name or a disk that fails shows the dialog again
+// with the reason. `message` replaces the usual prompt.
+juce::AlertWindow* showSavePresetDialog (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged,
+                                         const juce::String& message = {}, const juce::String& offeredName = {});
+
+// Asks for a new name for the current user preset and renames its file.
+juce::AlertWindow* showRenamePresetDialog (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged,
+                                           const juce::String& message = {}, const juce::String& offeredName = {});
+
+// Asks before moving the current user preset's file to the trash.
+juce::AlertWindow* showDeletePresetDialog (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged);
 } // namespace ziv

@@ -15,6 +15,21 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processor) : AudioProcessorEdi
     applyThemeColours (lookAndFeel);
     if (&getLookAndFeel() != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
+}
+
+bool ScaledEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The editor itself has the focus (after a click on no control): Tab enters the controls.
+    if (key.getKeyCode() != juce::KeyPress::tabKey || contentComponent == nullptr || ! hasKeyboardFocus (false))
+        return false;
+
+    const auto traverser = contentComponent->createKeyboardFocusTraverser();
+    auto all = traverser->getAllComponents (contentComponent);
+    if (all.empty())
+        return false;
+    (key.getModifiers().isShiftDown() ? all.back() : all.front())->grabKeyboardFocus();
+    return true;
 }
 
 ScaledEditor::~ScaledEditor()
@@ -34,6 +49,8 @@ void ScaledEditor::setContent (juce::Component* content)
 {
     contentComponent = content;
     addAndMakeVisible (content);
+    // Tab and Shift+Tab go round the content's controls and stay inside the editor.
+    content->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);

@@ -10,6 +10,8 @@ namespace ziv
 // component and shown scaled to the window. The width is remembered in
 // "window_<product>.txt" in the user data folder, written about a second after the last resize
 // (or at once when the editor closes), never on open. Runs the 33 ms timer behind `tick`.
+// Shows the controls' tooltips, and Tab moves the keyboard focus through the content's
+// controls, in their order, from wherever the focus is.
 class ScaledEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -24,6 +26,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Called on every timer tick; the product's editor animates here.
     virtual void tick() {}
@@ -46,6 +49,7 @@ private:
     void writeWidthIfPending();
 
     juce::Component* contentComponent = nullptr;
+    juce::TooltipWindow tooltips { this, 700 };
     bool sizeSaveEnabled = false;
     bool sizeSavePending = false;
     int sizeSaveCountdown = 0;

@@ -29,5 +29,8 @@ void applyThemeColours (juce::LookAndFeel& lf)
     lf.setColour (juce::AlertWindow::backgroundColourId, surface);
     lf.setColour (juce::AlertWindow::textColourId, p.text);
     lf.setColour (juce::AlertWindow::outlineColourId, a.primary);
+    lf.setColour (juce::TooltipWindow::backgroundColourId, surface);
+    lf.setColour (juce::TooltipWindow::textColourId, p.text);
+    lf.setColour (juce::TooltipWindow::outlineColourId, p.line);
 }
 } // namespace ziv

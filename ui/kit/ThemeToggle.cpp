@@ -6,14 +6,20 @@
 
 namespace ziv
 {
-ThemeToggle::ThemeToggle()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void ThemeToggle::mouseUp (const juce::MouseEvent&)
+ThemeToggle::ThemeToggle() : PressableControl (juce::AccessibilityRole::toggleButton)
 {
     // Every press that began here flips the theme, wherever it is released.
+    pressOnAnyRelease = true;
+    setTitle ("Light theme");
+}
+
+std::optional<bool> ThemeToggle::getSwitchState() const
+{
+    return lightTheme.load();
+}
+
+void ThemeToggle::press()
+{
     lightTheme.store (! lightTheme.load());
     saveTheme();
     if (onChange)
@@ -25,6 +31,8 @@ void ThemeToggle::paint (juce::Graphics& g)
     const bool light = lightTheme.load();
     const float W = (float) juce::jmax (0, getWidth() - 1), H = (float) juce::jmax (0, getHeight() - 1);
     drawButtonFace (g, { 0.5f, 0.5f, W, H }, false);
+    if (showsFocusRing())
+        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
 
     const float iw = juce::jmax (0.0f, W - 6.0f), ih = juce::jmax (0.0f, H - 6.0f), half = iw / 2.0f;
     const juce::Rectangle<float> moonSegment (4.5f, 3.5f, juce::jmax (0.0f, half - 2.0f), ih);

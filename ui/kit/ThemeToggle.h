@@ -1,16 +1,17 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "PressableControl.h"
 
 namespace ziv
 {
 // A two-segment moon/sun switch: flips the process-wide theme, saves it, then calls onChange.
-class ThemeToggle : public juce::Component
+class ThemeToggle : public PressableControl
 {
 public:
     ThemeToggle();
 
-    void mouseUp (const juce::MouseEvent&) override;
+    void press() override;
+    std::optional<bool> getSwitchState() const override;
     void paint (juce::Graphics&) override;
 
     std::function<void()> onChange;

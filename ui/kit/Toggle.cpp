@@ -12,22 +12,28 @@ constexpr float trackWidth = 34.0f, trackHeight = 18.0f, thumbSize = 12.0f, capt
 }
 
 Toggle::Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::String captionText)
-    : caption (std::move (captionText)),
+    : PressableControl (juce::AccessibilityRole::toggleButton),
+      caption (std::move (captionText)),
       attachment (*state.getParameter (parameterID), [this] (float value)
                   {
                       on = value > 0.5f;
+                      if (auto* handler = getAccessibilityHandler())
+                          handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
                       repaint();
                   })
 {
     attachment.sendInitialUpdate();
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (state.getParameter (parameterID)->getName (64));
 }
 
-void Toggle::mouseUp (const juce::MouseEvent& e)
+void Toggle::press()
 {
-    const auto pos = e.getPosition();
-    if (pos.x >= 0 && pos.x < getWidth() && pos.y >= 0 && pos.y < getHeight())
-        attachment.setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+    attachment.setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+}
+
+juce::String Toggle::getTooltip()
+{
+    return getTitle() + (on ? ": On" : ": Off");
 }
 
 void Toggle::paint (juce::Graphics& g)
@@ -50,6 +56,9 @@ void Toggle::paint (juce::Graphics& g)
 
     g.setColour (on ? juce::Colours::white : p.textTertiary);
     g.fillEllipse (on ? 19.0f : 3.0f, t + 3.0f, thumbSize, thumbSize);
+
+    if (showsFocusRing())
+        drawFocusRing (g, { -3.0f, t - 3.0f, trackWidth + 6.0f, trackHeight + 6.0f }, 12.0f);
 
     g.setColour (p.text);
     drawTrackedText (g, caption, { captionX, 0.0f, juce::jmax (0.0f, (float) getWidth() - captionX), (float) getHeight() },

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "PressableControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ziv
 {
 // A switch bound to a boolean parameter: a pill track with a sliding thumb, and its caption.
-class Toggle : public juce::Component
+// It takes the parameter's name as its title, and its tooltip tells the state.
+class Toggle : public PressableControl
 {
 public:
     // `parameterID` must name an existing parameter.
     Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::String caption);
 
-    void mouseUp (const juce::MouseEvent&) override;
+    void press() override;
+    std::optional<bool> getSwitchState() const override { return on; }
+    juce::String getTooltip() override;
     void paint (juce::Graphics&) override;
 
     bool isOn() const noexcept { return on; }

@@ -1,0 +1,83 @@
+#include "PressableControl.h"
+
+#include "Palette.h"
+
+namespace ziv
+{
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+{
+    constexpr float thickness = 1.5f;
+    g.setColour (accents().primary);
+    g.drawRoundedRectangle (area.reduced (thickness / 2.0f), cornerRadius, thickness);
+}
+
+bool focusShowsRing (juce::Component::FocusChangeType cause) noexcept
+{
+    return cause != juce::Component::focusChangedByMouseClick;
+}
+
+PressableControl::PressableControl (juce::AccessibilityRole accessibilityRole) : role (accessibilityRole)
+{
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void PressableControl::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressOnAnyRelease || getLocalBounds().contains (e.getPosition()))
+        press();
+}
+
+bool PressableControl::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey)
+        return false;
+    press();
+    return true;
+}
+
+void PressableControl::focusGained (FocusChangeType cause)
+{
+    focusRingShown = focusShowsRing (cause);
+    repaint();
+}
+
+void PressableControl::focusLost (FocusChangeType)
+{
+    focusRingShown = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PressableControl::createAccessibilityHandler()
+{
+    class Handler : public juce::AccessibilityHandler
+    {
+    public:
+        Handler (PressableControl& c, juce::AccessibilityRole r)
+            : AccessibilityHandler (c, r, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&c] { c.press(); })
+                                                .addAction (juce::AccessibilityActionType::toggle, [&c] { c.press(); })),
+              control (c)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = AccessibilityHandler::getCurrentState();
+            if (const auto on = control.getSwitchState())
+            {
+                state = state.withCheckable();
+                if (*on)
+                    state = state.withChecked();
+            }
+            return state;
+        }
+
+        juce::String getHelp() const override { return control.getHelpText(); }
+
+    private:
+        PressableControl& control;
+    };
+
+    return std::make_unique<Handler> (*this, role);
+}
+} // namespace ziv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace ziv
+{
+// The kit's keyboard focus outline: an accent ring just inside `area`.
+void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius);
+
+// Whether a focus change should show the focus ring: any but a mouse click, which would
+// otherwise leave a ring on every control the user clicks.
+bool focusShowsRing (juce::Component::FocusChangeType) noexcept;
+
+// Base of the kit's clickable controls: pressed by a mouse release inside it, by Space or Return
+// while it has the keyboard focus, and by assistive technology, which also reads its title,
+// role and (for switches) its state. It takes the keyboard focus and shows the focus ring
+// when the keyboard brought it there.
+class PressableControl : public juce::Component, public juce::TooltipClient
+{
+public:
+    explicit PressableControl (juce::AccessibilityRole);
+
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // What a click, Space or Return does.
+    virtual void press() = 0;
+    // On or off for a switch; nothing for a plain button.
+    virtual std::optional<bool> getSwitchState() const { return std::nullopt; }
+    // The title, unless the control says more.
+    juce::String getTooltip() override { return getTitle(); }
+
+protected:
+    bool showsFocusRing() const noexcept { return focusRingShown; }
+    // A press that began here counts wherever it is released (for controls that flip at once).
+    bool pressOnAnyRelease = false;
+
+private:
+    juce::AccessibilityRole role;
+    bool focusRingShown = false;
+};
+} // namespace ziv
