@@ -1,5 +1,6 @@
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
+#include "support/DiskFull.h"
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
@@ -355,4 +356,106 @@ TEST (Header, LetteringIsCentredWithOrWithoutAProductWord)
         else
             EXPECT_LT (ink.getWidth(), 110) << title;
     }
+}
+
+namespace
+{
+// The dialog on top, its message, and answering it with a key.
+juce::AlertWindow* topDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+void answer (int key)
+{
+    if (auto* dialog = topDialog())
+        static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (key));
+    pump (30);
+}
+} // namespace
+
+TEST_F (PresetControls, SavingOverAPresetAsksFirst)
+{
+    Shown shown;
+    addUserPreset ("Mine");
+    const auto file = presetsFolder().getChildFile ("Mine.zivp");
+    const auto before = file.loadFileAsString();
+    int refreshes = 0;
+
+    for (const bool replace : { false, true })
+    {
+        ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; })->getTextEditor ("name")->setText ("Mine");
+        answer (juce::KeyPress::returnKey);
+        ASSERT_NE (topDialog(), nullptr);
+        EXPECT_EQ (topDialog()->getName(), "Replace preset");
+        EXPECT_EQ (topDialog()->getDescription(), juce::String (juce::CharPointer_UTF8 ("A preset named \xe2\x80\x9cMine\xe2\x80\x9d already exists. Replace it?")));
+        answer (replace ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey);
+        EXPECT_EQ (topDialog(), nullptr);
+        EXPECT_EQ (file.loadFileAsString() == before, ! replace);
+        EXPECT_EQ (refreshes, replace ? 1 : 0);
+    }
+}
+
+TEST_F (PresetControls, AFailedSaveShowsTheReasonAndKeepsTheFile)
+{
+    Shown shown;
+    addUserPreset ("Mine");
+    const auto file = presetsFolder().getChildFile ("Mine.zivp");
+    const auto before = file.loadFileAsString();
+    {
+        const DiskFullAfter diskFull (100);
+        ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [] {})->getTextEditor ("name")->setText ("Mine");
+        answer (juce::KeyPress::returnKey);
+        answer (juce::KeyPress::returnKey);  // replace it
+    }
+    // The dialog is back with the reason and the name typed, and the earlier file is whole.
+    ASSERT_NE (topDialog(), nullptr);
+    EXPECT_EQ (topDialog()->getName(), "Save preset");
+    EXPECT_TRUE (topDialog()->getDescription().contains ("disk full")) << topDialog()->getDescription();
+    EXPECT_EQ (topDialog()->getTextEditorContents ("name"), "Mine");
+    EXPECT_EQ (file.loadFileAsString(), before);
+    answer (juce::KeyPress::escapeKey);
+
+    ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [] {})->getTextEditor ("name")->setText (" :? ");
+    answer (juce::KeyPress::returnKey);
+    ASSERT_NE (topDialog(), nullptr);
+    EXPECT_EQ (topDialog()->getDescription(), "A preset name needs a letter or a digit.");
+}
+
+TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
+{
+    Shown shown;
+    addUserPreset ("Mine");
+    addUserPreset ("Other");
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Mine.zivp")));
+    int refreshes = 0;
+    const auto refresh = [&] { ++refreshes; };
+
+    // A name that is taken: the dialog comes back saying so.
+    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
+    ASSERT_NE (topDialog(), nullptr);
+    EXPECT_EQ (topDialog()->getTextEditorContents ("name"), "Mine");
+    topDialog()->getTextEditor ("name")->setText ("Other");
+    answer (juce::KeyPress::returnKey);
+    ASSERT_NE (topDialog(), nullptr);
+    EXPECT_TRUE (topDialog()->getDescription().contains ("already exists"));
+    topDialog()->getTextEditor ("name")->setText ("Brighter");
+    answer (juce::KeyPress::returnKey);
+    EXPECT_EQ (topDialog(), nullptr);
+    EXPECT_EQ (manager().currentPresetName, "Brighter");
+    EXPECT_TRUE (presetsFolder().getChildFile ("Brighter.zivp").existsAsFile());
+    EXPECT_FALSE (presetsFolder().getChildFile ("Mine.zivp").exists());
+    EXPECT_EQ (refreshes, 1);
+
+    // Deleting asks; Escape keeps the file.
+    for (const int key : { (int) juce::KeyPress::escapeKey, (int) juce::KeyPress::returnKey })
+    {
+        ziv::handlePresetMenuResult (ziv::PresetMenuIDs::deletePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
+        ASSERT_NE (topDialog(), nullptr);
+        EXPECT_EQ (topDialog()->getDescription(), juce::String (juce::CharPointer_UTF8 ("Delete the preset \xe2\x80\x9c" "Brighter\xe2\x80\x9d?")));
+        answer (key);
+        EXPECT_EQ (presetsFolder().getChildFile ("Brighter.zivp").exists(), key == juce::KeyPress::escapeKey);
+    }
+    EXPECT_EQ (refreshes, 2);
+    EXPECT_TRUE (presetsFolder().getChildFile ("Other.zivp").existsAsFile());
 }

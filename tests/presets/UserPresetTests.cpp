@@ -1,5 +1,6 @@
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
+#include "support/DiskFull.h"
 #include "support/ProcessorFixture.h"
 
 #include "common/UntrustedXml.h"
@@ -206,29 +207,6 @@ TEST_F (UserPresets, SavingTwiceKeepsOneFileWithTheSecondValues)
     EXPECT_TRUE (presetsFolder().getChildFile ("Twice.zivp").loadFileAsString().contains ("v=\"20.0\""));
 }
 
-// While alive, no file this process writes may grow past `bytes`: a disk that fills up mid-write.
-// Unlike folder permissions, this holds for root too.
-class DiskFullAfter
-{
-public:
-    explicit DiskFullAfter (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, saved.rlim_max };
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFullAfter()
-    {
-        setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = nullptr;
-};
-
 TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
 {
     const auto file = presetsFolder().getChildFile ("Kept.zivp");
@@ -374,4 +352,78 @@ TEST (UntrustedNumbers, ReadLikeTheFrameworkWithoutOverflow)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (untrusted::parseNumber (text), expected) << text;
     EXPECT_TRUE (std::isnan (untrusted::parseNumber ("nan")));
+}
+
+TEST_F (UserPresets, FailedSavesSayWhy)
+{
+    EXPECT_EQ (manager().saveUserPreset ("  ").getErrorMessage(), "Type a name for the preset.");
+    EXPECT_EQ (manager().saveUserPreset ("?*:").getErrorMessage(), "A preset name needs a letter or a digit.");
+    const DiskFullAfter diskFull (100);
+    const auto full = manager().saveUserPreset ("Big");
+    EXPECT_TRUE (full.getErrorMessage().contains ("Big.zivp") && full.getErrorMessage().contains ("disk full")) << full.getErrorMessage();
+}
+
+TEST_F (UserPresets, RenamingMovesTheFileAndNeverReplacesAnother)
+{
+    setReal (state(), "air", 33);
+    ASSERT_TRUE (manager().saveUserPreset ("Mine"));
+    ASSERT_TRUE (manager().saveUserPreset ("Other"));
+    const auto mine = presetsFolder().getChildFile ("Mine.zivp").loadFileAsString();
+    manager().currentPresetName = "Mine";
+
+    const std::tuple<const char*, const char*, const char*> refused[] = {
+        { "Mine", "Other", "A preset named \xe2\x80\x9cOther\xe2\x80\x9d already exists." },
+        { "Mine", " ", "Type a name for the preset." },
+        { "Mine", "/:", "A preset name needs a letter or a digit." },
+        { "Pop Shine", "Shine", "Only your own presets can be renamed." },
+        { "Nowhere", "Here", "Only your own presets can be renamed." },
+    };
+    for (const auto& [from, to, message] : refused)
+        EXPECT_EQ (manager().renameUserPreset (from, to).getErrorMessage(), juce::String (juce::CharPointer_UTF8 (message))) << to;
+    EXPECT_EQ (listedNames(), juce::StringArray ("Mine.zivp", "Other.zivp"));
+
+    ASSERT_TRUE (manager().renameUserPreset ("Mine", "  Lead: Vox "));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Lead Vox.zivp", "Other.zivp"));
+    EXPECT_EQ (presetsFolder().getChildFile ("Lead Vox.zivp").loadFileAsString(), mine);
+    EXPECT_EQ (manager().currentPresetName, "Lead Vox");  // the loaded preset keeps its file
+    // Renaming one that is not loaded leaves the current name alone; a change of case is a rename.
+    ASSERT_TRUE (manager().renameUserPreset ("Other", "other"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Lead Vox.zivp", "other.zivp"));
+    EXPECT_EQ (manager().currentPresetName, "Lead Vox");
+}
+
+TEST_F (UserPresets, DeletingTakesOnlyTheUsersOwnFile)
+{
+    ASSERT_TRUE (manager().saveUserPreset ("Gone"));
+    ASSERT_TRUE (manager().saveUserPreset ("Stays"));
+    EXPECT_EQ (manager().deleteUserPreset ("Pop Shine").getErrorMessage(), "Only your own presets can be deleted.");
+    EXPECT_TRUE (manager().deleteUserPreset ("Missing").failed());
+    EXPECT_TRUE (manager().deleteUserPreset ("Gone"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Stays.zivp"));
+}
+
+TEST_F (UserPresets, AChangedPresetIsMarkedUntilOneIsLoaded)
+{
+    EXPECT_FALSE (manager().isModified());
+    manager().applyFactoryPreset (4);
+    EXPECT_FALSE (manager().isModified());
+    setReal (state(), "silk", 99);
+    EXPECT_TRUE (manager().isModified());
+    setReal (state(), "trim", 5);  // trim and bypass are not part of a preset
+    setReal (state(), "silk", 99);
+    ASSERT_TRUE (manager().saveUserPreset ("Saved"));
+    EXPECT_FALSE (manager().isModified());
+    setReal (state(), "bypass", 1);
+    EXPECT_FALSE (manager().isModified());
+    setReal (state(), "mix", 20);
+    EXPECT_TRUE (manager().isModified());
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Saved.zivp")));
+    EXPECT_FALSE (manager().isModified());
+
+    // A restore compares with the preset of that name: the user file here.
+    setReal (state(), "mix", 20);
+    manager().adoptRestoredPreset ("Saved");
+    EXPECT_TRUE (manager().isModified());
+    manager().adoptRestoredPreset ("No Such Preset");  // nothing to compare with: as restored
+    EXPECT_FALSE (manager().isModified());
 }

@@ -205,6 +205,11 @@ bool Knob::commitTypedValue (const juce::String& text)
 
 void Knob::showContextMenu()
 {
+    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slider).withDeletionCheck (*this));
+}
+
+juce::PopupMenu Knob::buildContextMenu()
+{
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
     juce::Component::SafePointer<Knob> self (this);
@@ -224,8 +229,7 @@ void Knob::showContextMenu()
                         menu.addItem (it.getItem());
                 }
             }
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slider).withDeletionCheck (*this));
+    return menu;
 }
 
 juce::Rectangle<float> Knob::getValueTextArea() const
@@ -269,11 +273,11 @@ void Knob::closeValueEditor (bool commit)
 {
     if (valueEditor == nullptr)
         return;
-    // Taken out first: giving the focus back below would call this again.
-    const auto editor = std::move (valueEditor);
-    editor->onFocusLost = nullptr;
-    const auto text = editor->getText();
-    removeChildComponent (editor.get());
+    // Taken out first: giving the focus back below makes the field call this again.
+    closedValueEditor = std::move (valueEditor);
+    auto& editor = *closedValueEditor;
+    const auto text = editor.getText();
+    removeChildComponent (&editor);
     if (commit)
         commitTypedValue (text);
     if (isShowing())

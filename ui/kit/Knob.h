@@ -32,6 +32,8 @@ public:
     double getStep (bool fine) const noexcept;
     juce::String getValueText();
 
+    // The right-click menu, and showing it.
+    juce::PopupMenu buildContextMenu();
     void showContextMenu();
     void showValueEditor();
     bool isEditingValue() const noexcept { return valueEditor != nullptr; }
@@ -75,6 +77,8 @@ private:
     juce::RangedAudioParameter* parameter;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     std::unique_ptr<juce::TextEditor> valueEditor;
+    // The field last closed: it is still inside its own callback when it closes, so it is kept until the next.
+    std::unique_ptr<juce::TextEditor> closedValueEditor;
     juce::String caption;
     std::function<juce::String (float)> valueFormatter;
     juce::String leftLabel, rightLabel;

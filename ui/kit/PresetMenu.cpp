@@ -63,6 +63,7 @@ juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::Str
     auto* dialog = new DesignSizeAlertWindow (title, message, juce::MessageBoxIconType::NoIcon, targetComponent);
     if (targetComponent != nullptr)
         dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
+    dialog->setDescription (message);  // what a screen reader reads with the title
 
     if (nameField.has_value())
         dialog->addTextEditor ("name", *nameField, {}, false);

@@ -1,0 +1,517 @@
+#include "processor/OlmaProcessor.h"
+#include "support/GestureCounter.h"
+#include "support/ParameterSnapshot.h"
+#include "support/ProcessorFixture.h"
+#include "support/ThemeGuard.h"
+
+#include "ui/editor/OlmaEditor.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/PresetMenu.h"
+
+namespace
+{
+void pump (int ms = 40)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::MouseEvent mouse (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now,
+                             position, now, clicks, false);
+}
+
+juce::MouseWheelDetails notches (float count)
+{
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = count * 50.0f / 256.0f;
+    return wheel;
+}
+
+// The editor in a real window at a given width, as a host shows it.
+struct ShownEditor
+{
+    ShownEditor (OlmaProcessor& p, int width = 1100) : editor (p)
+    {
+        window.setContentNonOwned (&editor, true);
+        editor.setSize (width, width * 700 / 1100);
+        window.setVisible (true);
+        window.toFront (true);
+        pump();
+    }
+    ~ShownEditor() { window.clearContentComponent(); }
+
+    OlmaContent& content() { return *editor.getContent(); }
+
+    juce::DocumentWindow window { "editor", juce::Colours::black, 0 };
+    OlmaEditor editor;
+};
+
+struct HandsOn : ProcessorFixture
+{
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+        pump (30);
+        ProcessorFixture::TearDown();
+    }
+
+    float real (const char* id) { return getReal (processor->parameters, id); }
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
+
+    // Drags `knob` by `screenPixels` upwards on the screen, whatever the window's scale.
+    static void dragUp (ziv::Knob& knob, float screenPixels, juce::ModifierKeys mods = {})
+    {
+        const float scale = knob.slider.getApproximateScaleFactorForComponent (&knob.slider);
+        const juce::Point<float> start (20.0f, 60.0f);
+        knob.slider.mouseDown (mouse (knob.slider, start, mods));
+        // In a few moves, as a real drag comes.
+        for (int i = 1; i <= 4; ++i)
+            knob.slider.mouseDrag (mouse (knob.slider, start.translated (0.0f, -screenPixels / scale * (float) i / 4.0f), mods));
+        knob.slider.mouseUp (mouse (knob.slider, start.translated (0.0f, -screenPixels / scale), mods));
+    }
+
+    ThemeGuard guard;
+};
+
+juce::String typeInto (ziv::Knob& knob, const juce::String& text, int key = juce::KeyPress::returnKey)
+{
+    knob.showValueEditor();
+    auto* field = dynamic_cast<juce::TextEditor*> (knob.getChildComponent (knob.getNumChildComponents() - 1));
+    if (field == nullptr)
+        return "no text field";
+    field->setText (text);
+    field->keyPressed (juce::KeyPress (key));
+    pump (10);  // the field answers Return and Escape asynchronously
+    return knob.isEditingValue() ? "still editing" : "";
+}
+} // namespace
+
+TEST_F (HandsOn, ADragCoversTheRangeOverTheSameScreenDistanceAtEverySize)
+{
+    for (const int width : { 660, 1100, 1760 })
+    {
+        ShownEditor shown (*processor, width);
+        auto& presence = shown.content().presenceKnob;
+        GestureCounter gestures;
+        processor->addListener (&gestures);
+
+        setReal (processor->parameters, "presence", 0.0f);
+        dragUp (presence, ziv::Knob::dragPixelsForFullRange / 2.0f);
+        EXPECT_NEAR (real ("presence"), 50.0f, 0.6f) << width;
+
+        // Shift, or Ctrl: a tenth of the speed.
+        dragUp (presence, ziv::Knob::dragPixelsForFullRange / 2.0f, juce::ModifierKeys::shiftModifier);
+        EXPECT_NEAR (real ("presence"), 55.0f, 0.6f) << width;
+        dragUp (presence, -ziv::Knob::dragPixelsForFullRange / 2.0f, juce::ModifierKeys::ctrlModifier);
+        EXPECT_NEAR (real ("presence"), 50.0f, 0.6f) << width;
+
+        // Beyond the end it stays there, and coming back starts moving at once.
+        dragUp (presence, ziv::Knob::dragPixelsForFullRange * 2.0f);
+        EXPECT_EQ (real ("presence"), 100.0f) << width;
+
+        EXPECT_EQ (gestures.begins, 4) << width;
+        EXPECT_EQ (gestures.ends, 4) << width;
+        processor->removeListener (&gestures);
+    }
+}
+
+TEST_F (HandsOn, TheWheelAndTheKeysStepTheValue)
+{
+    ShownEditor shown (*processor);
+    auto& presence = shown.content().presenceKnob;
+    auto& trim = shown.content().trimKnob;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    presence.slider.mouseWheelMove (mouse (presence.slider, { 50, 50 }), notches (1));
+    EXPECT_FLOAT_EQ (real ("presence"), 41.0f);
+    presence.slider.mouseWheelMove (mouse (presence.slider, { 50, 50 }, shift), notches (-1));
+    EXPECT_FLOAT_EQ (real ("presence"), 40.9f);
+    // A touchpad's small moves add up to whole notches.
+    for (int i = 0; i < 4; ++i)
+        presence.slider.mouseWheelMove (mouse (presence.slider, { 50, 50 }), notches (0.25f));
+    EXPECT_FLOAT_EQ (real ("presence"), 41.9f);
+
+    struct KeyCase
+    {
+        ziv::Knob* knob;
+        const char* id;
+        float from;
+        juce::KeyPress key;
+        float expected;
+    };
+    const KeyCase cases[] = {
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::upKey), 41.0f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::leftKey), 39.0f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::upKey, shift, 0), 40.1f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::pageUpKey), 50.0f },
+        { &presence, "presence", 95.0f, juce::KeyPress (juce::KeyPress::pageUpKey), 100.0f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::pageDownKey), 30.0f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::homeKey), 0.0f },
+        { &presence, "presence", 40.0f, juce::KeyPress (juce::KeyPress::endKey), 100.0f },
+        { &presence, "presence", 73.0f, juce::KeyPress (juce::KeyPress::deleteKey), 40.0f },
+        { &trim, "trim", 0.0f, juce::KeyPress (juce::KeyPress::downKey), -1.0f },
+        { &trim, "trim", 0.0f, juce::KeyPress (juce::KeyPress::rightKey, shift, 0), 0.1f },
+        { &trim, "trim", -5.0f, juce::KeyPress (juce::KeyPress::backspaceKey), 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        setReal (processor->parameters, c.id, c.from);
+        EXPECT_TRUE (c.knob->slider.keyPressed (c.key)) << c.key.getTextDescription();
+        EXPECT_NEAR (real (c.id), c.expected, 1e-4f) << c.id << " " << c.key.getTextDescription();
+    }
+    EXPECT_FALSE (presence.slider.keyPressed (juce::KeyPress ('q')));
+}
+
+TEST_F (HandsOn, TypedValuesAreReadAsPeopleTypeThem)
+{
+    ShownEditor shown (*processor);
+    auto& presence = shown.content().presenceKnob;
+    auto& trim = shown.content().trimKnob;
+    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+
+    const std::tuple<ziv::Knob*, const char*, juce::String, float> cases[] = {
+        { &trim, "trim", "3.5", 3.5f },       { &trim, "trim", "3.5 dB", 3.5f },   { &trim, "trim", minus + "3", -3.0f },
+        { &trim, "trim", "-4,5dB", -4.5f },   { &trim, "trim", "+2", 2.0f },        { &trim, "trim", "99 dB", 12.0f },
+        { &presence, "presence", "40%", 40.0f }, { &presence, "presence", "62.5 %", 62.5f }, { &presence, "presence", "-7", 0.0f },
+    };
+    for (const auto& [knob, id, text, expected] : cases)
+    {
+        setReal (processor->parameters, id, 1.0f);
+        EXPECT_EQ (typeInto (*knob, text), "") << text;
+        EXPECT_FLOAT_EQ (real (id), expected) << text;
+    }
+
+    // No number, or Escape: nothing changes.
+    for (const auto& [text, key] : { std::pair<juce::String, int> { "loud", juce::KeyPress::returnKey }, { "", juce::KeyPress::returnKey },
+                                     { "inf", juce::KeyPress::returnKey }, { "12", juce::KeyPress::escapeKey } })
+    {
+        setReal (processor->parameters, "trim", 1.0f);
+        EXPECT_EQ (typeInto (trim, text, key), "") << text;
+        EXPECT_FLOAT_EQ (real ("trim"), 1.0f) << text;
+    }
+
+    // The field starts with the value's text, all of it selected, over the value text.
+    setReal (processor->parameters, "trim", -3.0f);
+    trim.showValueEditor();
+    auto* field = dynamic_cast<juce::TextEditor*> (trim.getChildComponent (trim.getNumChildComponents() - 1));
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), minus + "3.0 dB");
+    EXPECT_EQ (field->getHighlightedText(), field->getText());
+    EXPECT_GT (field->getY(), trim.slider.getBottom());
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    // Clicking elsewhere takes what was typed.
+    field->setText ("-6");
+    presence.slider.grabKeyboardFocus();
+    pump (10);
+    EXPECT_FALSE (trim.isEditingValue());
+    EXPECT_FLOAT_EQ (real ("trim"), -6.0f);
+}
+
+TEST_F (HandsOn, TheKnobsMenuEntersAValueOrResets)
+{
+    ShownEditor shown (*processor);
+    auto& air = shown.content().airKnob;
+    const auto menu = air.buildContextMenu();
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back (it.getItem());
+    // Outside a host there is no host menu to add.
+    ASSERT_EQ (items.size(), 2u);
+    EXPECT_EQ (items[0].text, juce::String (juce::CharPointer_UTF8 ("Enter value\xe2\x80\xa6")));
+    EXPECT_EQ (items[1].text, "Reset to default");
+
+    setReal (processor->parameters, "air", 77.0f);
+    GestureCounter gestures;
+    processor->addListener (&gestures);
+    items[1].action();
+    EXPECT_FLOAT_EQ (real ("air"), 50.0f);
+    EXPECT_EQ (gestures.begins, 1);
+    processor->removeListener (&gestures);
+    items[0].action();
+    EXPECT_TRUE (air.isEditingValue());
+}
+
+TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    setReal (processor->parameters, "trim", -2.5f);
+    EXPECT_EQ (c.trimKnob.slider.getTooltip(), "Trim: " + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "2.5 dB");
+    EXPECT_EQ (c.presenceKnob.slider.getTooltip(), "Presence: 40 %");
+    EXPECT_EQ (c.cleanToggle.getTooltip(), "Clean Guard: On");
+    EXPECT_EQ (c.header.nextButton.getTooltip(), "Next preset");
+
+    // A name too long for the box ends in an ellipsis on screen; the tooltip has it whole.
+    const juce::String longName ("A Very Long Preset Name For A Lead Vocal");
+    processor->presetManager.currentPresetName = longName;
+    c.tick();
+    EXPECT_EQ (c.header.presetBox.getTooltip(), longName);
+}
+
+TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    const std::vector<juce::Component*> expected { &c.header.presetBox, &c.header.prevButton, &c.header.nextButton, &c.header.themeToggle,
+                                                   &c.header.gearButton, &c.presenceKnob.slider, &c.airKnob.slider, &c.silkKnob.slider,
+                                                   &c.trimKnob.slider, &c.mixKnob.slider, &c.cleanToggle, &c.stereoToggle, &c.bypassToggle };
+
+    // From the editor itself, Tab enters the controls; then the peer's Tab moves on, and wraps.
+    shown.editor.grabKeyboardFocus();
+    ASSERT_TRUE (shown.editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    for (size_t i = 0; i <= expected.size(); ++i)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_EQ (focused, expected[i % expected.size()]) << i;
+        if (focused == nullptr)
+            break;
+        focused->moveKeyboardFocusToSibling (true);
+    }
+
+    // Space and Return press the focused switch.
+    c.stereoToggle.grabKeyboardFocus();
+    EXPECT_TRUE (c.stereoToggle.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (real ("stereo"), 1.0f);
+    EXPECT_TRUE (c.stereoToggle.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (real ("stereo"), 0.0f);
+    c.header.nextButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+}
+
+TEST_F (HandsOn, TheFocusRingShowsForTheKeyboardOnly)
+{
+    for (const bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        ShownEditor shown (*processor);
+        auto& c = shown.content();
+        for (juce::Component* control : std::initializer_list<juce::Component*> { &c.bypassToggle, &c.header.gearButton, &c.mixKnob })
+        {
+            juce::Component& target = control == &c.mixKnob ? static_cast<juce::Component&> (c.mixKnob.slider) : *control;
+            shown.editor.grabKeyboardFocus();
+            pump();
+            const auto plain = control->createComponentSnapshot (control->getLocalBounds());
+
+            // Focus that a click gives shows no ring; the keyboard's does.
+            target.grabKeyboardFocus();
+            target.focusGained (juce::Component::focusChangedByMouseClick);
+            EXPECT_TRUE (control->createComponentSnapshot (control->getLocalBounds()).getPixelAt (1, control->getHeight() / 2)
+                         == plain.getPixelAt (1, control->getHeight() / 2));
+            target.focusGained (juce::Component::focusChangedByTabKey);
+            const auto ringed = control->createComponentSnapshot (control->getLocalBounds());
+            int changed = 0;
+            for (int y = 0; y < plain.getHeight(); ++y)
+                for (int x = 0; x < plain.getWidth(); ++x)
+                    changed += ringed.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_GT (changed, 60) << control->getTitle() << " light " << light;
+        }
+    }
+}
+
+TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+
+    struct Expected
+    {
+        juce::Component* component;
+        juce::AccessibilityRole role;
+        juce::String title;
+    };
+    const Expected controls[] = {
+        { &c.presenceKnob.slider, juce::AccessibilityRole::slider, "Presence" },
+        { &c.trimKnob.slider, juce::AccessibilityRole::slider, "Trim" },
+        { &c.cleanToggle, juce::AccessibilityRole::toggleButton, "Clean Guard" },
+        { &c.stereoToggle, juce::AccessibilityRole::toggleButton, "Stereo Air" },
+        { &c.bypassToggle, juce::AccessibilityRole::toggleButton, "Bypass" },
+        { &c.header.prevButton, juce::AccessibilityRole::button, "Previous preset" },
+        { &c.header.nextButton, juce::AccessibilityRole::button, "Next preset" },
+        { &c.header.themeToggle, juce::AccessibilityRole::toggleButton, "Light theme" },
+        { &c.header.gearButton, juce::AccessibilityRole::button, "Settings" },
+        { &c.header.presetBox, juce::AccessibilityRole::button, "Preset: Default" },
+    };
+    for (const auto& expected : controls)
+    {
+        auto* handler = expected.component->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << expected.title;
+        EXPECT_EQ (handler->getRole(), expected.role) << expected.title;
+        EXPECT_EQ (handler->getTitle(), expected.title);
+        EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press) || handler->getValueInterface() != nullptr)
+            << expected.title;
+    }
+
+    // A knob: its value text, and a value set through it reaches the parameter as a gesture.
+    auto* presence = c.presenceKnob.slider.getAccessibilityHandler()->getValueInterface();
+    ASSERT_NE (presence, nullptr);
+    EXPECT_EQ (presence->getCurrentValueAsString(), "40 %");
+    presence->setValue (64.0);
+    EXPECT_FLOAT_EQ (real ("presence"), 64.0f);
+    auto* trim = c.trimKnob.slider.getAccessibilityHandler()->getValueInterface();
+    trim->setValueAsString ("-4.5 dB");
+    EXPECT_FLOAT_EQ (real ("trim"), -4.5f);
+
+    // A switch: its state, and pressing it.
+    auto* bypass = c.bypassToggle.getAccessibilityHandler();
+    EXPECT_TRUE (bypass->getCurrentState().isCheckable());
+    EXPECT_FALSE (bypass->getCurrentState().isChecked());
+    EXPECT_TRUE (bypass->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (real ("bypass"), 1.0f);
+    EXPECT_TRUE (bypass->getCurrentState().isChecked());
+
+    // The preset box names what is loaded, changes included.
+    c.header.nextButton.getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    setReal (processor->parameters, "air", 3.0f);
+    c.tick();
+    EXPECT_EQ (c.header.presetBox.getAccessibilityHandler()->getTitle(), "Preset: Pop Shine (changed)");
+}
+
+TEST_F (HandsOn, UndoTakesBackOneGestureAtATimeAndOutlivesTheEditor)
+{
+    auto shown = std::make_unique<ShownEditor> (*processor);
+    auto* c = &shown->content();
+    auto& history = processor->history;
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    EXPECT_FALSE (history.canUndo());
+
+    HandsOn::dragUp (c->presenceKnob, 60.0f);
+    const float dragged = real ("presence");
+    EXPECT_GT (dragged, 60.0f);
+    c->bypassToggle.press();
+    c->airKnob.commitTypedValue ("90");
+    // Quick arrow presses on one knob are one step.
+    for (int i = 0; i < 5; ++i)
+        c->silkKnob.slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_FLOAT_EQ (real ("silk"), 45.0f);
+
+    const auto gearItems = [&]
+    {
+        juce::StringArray texts;
+        const auto menu = c->buildGearMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            texts.add (it.getItem().text + (it.getItem().isEnabled ? "" : " (off)"));
+        return texts;
+    };
+    EXPECT_EQ (gearItems()[0], "Undo Silk");
+    EXPECT_EQ (gearItems()[1], "Redo (off)");
+
+    EXPECT_TRUE (shown->editor.keyPressed (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_FLOAT_EQ (real ("silk"), 40.0f);
+    EXPECT_TRUE (shown->editor.keyPressed (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_FLOAT_EQ (real ("air"), 50.0f);
+    EXPECT_EQ (gearItems()[0], "Undo Bypass");
+    EXPECT_EQ (gearItems()[1], "Redo Air");
+    EXPECT_TRUE (shown->editor.keyPressed (juce::KeyPress ('Z', ctrl | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (real ("air"), 90.0f);
+    EXPECT_TRUE (shown->editor.keyPressed (juce::KeyPress ('y', ctrl, 0)));
+    EXPECT_FLOAT_EQ (real ("silk"), 45.0f);
+
+    // Closed and opened again: the history is still there.
+    shown.reset();
+    shown = std::make_unique<ShownEditor> (*processor);
+    c = &shown->content();
+    for (int i = 0; i < 3; ++i)
+        shown->editor.keyPressed (juce::KeyPress ('z', ctrl, 0));
+    EXPECT_EQ (real ("bypass"), 0.0f);
+    EXPECT_FLOAT_EQ (real ("presence"), dragged);
+    shown->editor.keyPressed (juce::KeyPress ('z', ctrl, 0));
+    EXPECT_FLOAT_EQ (real ("presence"), 40.0f);
+    EXPECT_FALSE (history.canUndo());
+    // The gear menu's item does the same.
+    const auto gear = c->buildGearMenu();
+    juce::PopupMenu::MenuItemIterator it (gear);
+    it.next();
+    it.next();
+    ASSERT_TRUE (it.getItem().isEnabled);
+    it.getItem().action();
+    EXPECT_FLOAT_EQ (real ("presence"), dragged);
+}
+
+TEST_F (HandsOn, APresetLoadIsOneStepAndUndoBringsBackTheName)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    auto& history = processor->history;
+
+    c.header.nextButton.press();  // "Pop Shine"
+    setReal (processor->parameters, "mix", 10.0f);  // as host automation would: no step
+    ziv::handlePresetMenuResult (6, processor->presetManager, {}, nullptr, [] {});  // "Breathy Air"
+    EXPECT_EQ (history.getUndoDescription(), "Load Breathy Air");
+    processor->setCurrentProgram (9);  // a host's program change
+    c.tick();
+    EXPECT_EQ (c.header.presetBox.getDisplayText(), "Parallel Sparkle");
+
+    history.undo();
+    c.tick();
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Breathy Air");
+    EXPECT_EQ (c.header.presetBox.getDisplayText(), "Breathy Air");
+    EXPECT_FALSE (c.header.presetBox.isModified());
+    EXPECT_FLOAT_EQ (real ("air"), 85.0f);
+
+    history.undo();
+    c.tick();
+    EXPECT_EQ (c.header.presetBox.getDisplayText(), "Pop Shine");
+    EXPECT_FLOAT_EQ (real ("mix"), 10.0f);  // what the host had set is where the load began
+    EXPECT_TRUE (c.header.presetBox.isModified());
+
+    // A restored project starts a history of its own; the history is never part of the state.
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_FALSE (state.toString().contains ("Load"));
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FALSE (history.canUndo());
+}
+
+TEST_F (HandsOn, ThePresetBoxFollowsTheHostARestoreAndChanges)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    auto& box = c.header.presetBox;
+
+    processor->setCurrentProgram (3);
+    pump (80);  // the editor's own ticks
+    EXPECT_EQ (box.getDisplayText(), "R&B Silk");
+    EXPECT_FALSE (box.isModified());
+
+    setReal (processor->parameters, "presence", 12.0f);
+    pump (80);
+    EXPECT_TRUE (box.isModified());
+    // Trim and bypass are not part of a preset.
+    setReal (processor->parameters, "presence", processor->presetManager.getSelection().loadedValues[0] * 100.0f);
+    setReal (processor->parameters, "trim", 6.0f);
+    pump (80);
+    EXPECT_FALSE (box.isModified());
+
+    // A project saved with a changed factory preset comes back changed; one saved as loaded, not.
+    setReal (processor->parameters, "air", 1.0f);
+    juce::MemoryBlock changed;
+    processor->getStateInformation (changed);
+    processor->setCurrentProgram (1);
+    juce::MemoryBlock clean;
+    processor->getStateInformation (clean);
+
+    processor->setStateInformation (changed.getData(), (int) changed.getSize());
+    pump (80);
+    EXPECT_EQ (box.getDisplayText(), "R&B Silk");
+    EXPECT_TRUE (box.isModified());
+    processor->setStateInformation (clean.getData(), (int) clean.getSize());
+    pump (80);
+    EXPECT_EQ (box.getDisplayText(), "Pop Shine");
+    EXPECT_FALSE (box.isModified());
+
+    // The "*" is drawn after the name.
+    const auto withoutMark = box.createComponentSnapshot (box.getLocalBounds());
+    box.setModified (true);
+    const auto withMark = box.createComponentSnapshot (box.getLocalBounds());
+    int changedPixels = 0;
+    for (int y = 0; y < withMark.getHeight(); ++y)
+        for (int x = 66; x < withMark.getWidth() - 25; ++x)
+            changedPixels += withMark.getPixelAt (x, y) != withoutMark.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changedPixels, 4);
+}
