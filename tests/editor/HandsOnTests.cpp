@@ -237,6 +237,52 @@ TEST_F (HandsOn, TheKnobsMenuEntersAValueOrResets)
     EXPECT_TRUE (air.isEditingValue());
 }
 
+TEST_F (HandsOn, TheKnobsMenuCarriesTheHostsMenuForItsParameter)
+{
+    // A host's menu for one parameter, as a VST3 host offers it through the editor's host context.
+    struct HostMenu : juce::HostProvidedContextMenu
+    {
+        explicit HostMenu (int& c) : chosen (c) {}
+        juce::PopupMenu getEquivalentPopupMenu() const override
+        {
+            juce::PopupMenu menu;
+            juce::PopupMenu::Item automation ("Show Automation");
+            automation.itemID = 1;
+            automation.action = [&count = chosen] { ++count; };  // as a host's items, it outlives the menu object
+            menu.addItem (automation);
+            menu.addItem (2, "Learn MIDI CC");
+            return menu;
+        }
+        void showNativeMenu (juce::Point<int>) const override {}
+        int& chosen;
+    };
+    struct Host : juce::AudioProcessorEditorHostContext
+    {
+        std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
+        {
+            asked = p;
+            return std::make_unique<HostMenu> (chosen);
+        }
+        mutable const juce::AudioProcessorParameter* asked = nullptr;
+        mutable int chosen = 0;
+    } host;
+
+    ShownEditor shown (*processor);
+    shown.editor.setHostContext (&host);
+    const auto menu = shown.content().mixKnob.buildContextMenu();
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back (it.getItem());
+    EXPECT_EQ (host.asked, &parameter ("mix"));
+    ASSERT_EQ (items.size(), 5u);
+    EXPECT_TRUE (items[2].isSeparator);
+    EXPECT_EQ (items[3].text, "Show Automation");
+    EXPECT_EQ (items[4].text, "Learn MIDI CC");
+    items[3].action();
+    EXPECT_EQ (host.chosen, 1);
+    shown.editor.setHostContext (nullptr);
+}
+
 TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
 {
     ShownEditor shown (*processor);
