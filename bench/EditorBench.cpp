@@ -97,7 +97,7 @@ void TickRepaint (benchmark::State& state)
     SizedEditor sized ((float) state.range (1) / 10.0f);
     const bool kept = state.range (2) != 0;
     auto& screen = sized.editor.getContent()->screen;
-    screen.setCachingEnabled (kept);
+    sized.editor.getContent()->setCachingEnabled (kept);
     screen.setOpaque (kept);
     juce::RectangleList<int> region;
 
@@ -130,6 +130,29 @@ void FullRepaint (benchmark::State& state)
     }
 }
 
+// Where a full repaint at scale 1.6 goes: each part's own paint, alone, as a theme flip redraws it.
+void FullRepaintPart (benchmark::State& state)
+{
+    ziv::lightTheme = false;
+    SizedEditor sized (1.6f);
+    auto& c = *sized.editor.getContent();
+    juce::Component* parts[] = { &c, &c.header, &c.screen, &c.presenceKnob, &c.trimKnob, &c.cleanToggle };
+    const char* names[] = { "content backdrop", "header", "screen", "presence knob", "trim knob", "clean switch" };
+    auto& part = *parts[state.range (0)];
+    for (auto _ : state)
+    {
+        ziv::lightTheme = ! ziv::lightTheme;
+        juce::Graphics g (sized.image);
+        g.addTransform (juce::AffineTransform::scale (1.6f));
+        if (&part == &c)
+            part.paint (g);
+        else
+            part.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (sized.image.getPixelAt (10, 10));
+    }
+    state.SetLabel (names[state.range (0)]);
+}
+
 void ScreenRepaint (benchmark::State& state) { repaint (state, true); }
 void EditorRepaint (benchmark::State& state) { repaint (state, false); }
 
@@ -150,6 +173,7 @@ BENCHMARK (ScreenRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "
 BENCHMARK (EditorRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
 BENCHMARK (TickRepaint)->ArgsProduct ({ { 0, 1 }, { 6, 10, 16 }, { 0, 1 } })->ArgNames ({ "light", "scale10x", "kept" })->Unit (benchmark::kMillisecond);
+BENCHMARK (FullRepaintPart)->DenseRange (0, 5)->ArgNames ({ "part" })->Unit (benchmark::kMillisecond);
 BENCHMARK (FullRepaint)->Arg (10)->Arg (16)->ArgNames ({ "scale10x" })->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

@@ -52,7 +52,7 @@ double measure (int width, bool light, bool live, bool before, double seconds)
     std::unique_ptr<WholeScreenRepaint> wholeScreen;
     if (before)
     {
-        screen.setCachingEnabled (false);
+        editor->getContent()->setCachingEnabled (false);
         screen.setOpaque (false);
         wholeScreen = std::make_unique<WholeScreenRepaint> (screen);
     }

@@ -77,11 +77,12 @@ struct KeptLayer : TempDocuments
     // The editor as the kept layer draws it, and as direct drawing draws it.
     std::pair<juce::Image, juce::Image> bothWays()
     {
-        screen().setCachingEnabled (true);
+        auto& content = *editor->getContent();
+        content.setCachingEnabled (true);
         auto kept = render::component (*editor);
-        screen().setCachingEnabled (false);
+        content.setCachingEnabled (false);
         auto direct = render::component (*editor);
-        screen().setCachingEnabled (true);
+        content.setCachingEnabled (true);
         return { kept, direct };
     }
 

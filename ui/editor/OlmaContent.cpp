@@ -103,7 +103,37 @@ void OlmaContent::resized()
     bypassToggle.setBounds (938, 586, 130, 22);
 }
 
+void OlmaContent::setCachingEnabled (bool shouldCache)
+{
+    cachingEnabled = shouldCache;
+    backdrop = {};
+    screen.setCachingEnabled (shouldCache);
+    repaint();
+}
+
 void OlmaContent::paint (juce::Graphics& g)
+{
+    if (! cachingEnabled)
+    {
+        drawBackdrop (g, nullptr);
+        return;
+    }
+
+    const BackdropKey key { ziv::DeviceLayer::placementFor (g, *this), ziv::lightTheme.load(), ziv::accents().primary.getARGB(),
+                            ziv::accents().secondary.getARGB() };
+    if (backdrop.isNull() || key != backdropKey)
+    {
+        backdropKey = key;
+        ++backdropBuilds;
+        backdrop.prepare (key.placement, juce::Image::RGB);
+        juce::Graphics layer (backdrop.image);
+        layer.addTransform (backdrop.getTransform());
+        drawBackdrop (layer, &backdrop);
+    }
+    backdrop.drawTo (g);
+}
+
+void OlmaContent::drawBackdrop (juce::Graphics& g, ziv::DeviceLayer* layer)
 {
     const auto& p = ziv::palette();
     const auto& a = ziv::accents();
@@ -113,12 +143,21 @@ void OlmaContent::paint (juce::Graphics& g)
     g.fillAll (p.background);
 
     // Two soft glows: the primary accent from the top left, the secondary from the bottom right.
-    const auto primary = a.primary.withAlpha ((juce::uint8) (light ? 41 : 33));
-    g.setGradientFill (juce::ColourGradient (primary, 0.12f * w, 0.0f, primary.withAlpha ((juce::uint8) 0), 0.12f * w + 700.0f, 120.0f, true));
-    g.fillAll();
-    const auto secondary = a.secondary.withAlpha ((juce::uint8) 41);
-    g.setGradientFill (juce::ColourGradient (secondary, 0.92f * w, h, secondary.withAlpha ((juce::uint8) 0), 0.92f * w + 800.0f, h - 120.0f, true));
-    g.fillAll();
+    const auto glow = [&] (juce::Colour colour, juce::Point<float> centre, juce::Point<float> edge)
+    {
+        const auto clear = colour.withAlpha ((juce::uint8) 0);
+        if (layer == nullptr)
+        {
+            g.setGradientFill (juce::ColourGradient (colour, centre, clear, edge, true));
+            g.fillAll();
+            return;
+        }
+        const auto toLayer = layer->getTransform();
+        ziv::compositeRadialGradient (layer->image, layer->image.getBounds().toFloat(), 0.0f, centre.transformedBy (toLayer),
+                                      centre.getDistanceFrom (edge) * layer->getPlacement().scale, colour, clear);
+    };
+    glow (a.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
+    glow (a.secondary.withAlpha ((juce::uint8) 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
 
     ziv::drawPanel (g, { 21.0f, 109.0f, 1058.0f, 338.0f }, 14.0f);
     ziv::drawPanel (g, { 21.0f, 465.0f, 1058.0f, 182.0f }, 14.0f);

@@ -206,27 +206,14 @@ float OlmaScreen::parameterValue (const char* id) const
 
 bool OlmaScreen::LayerKey::operator== (const LayerKey& o) const
 {
-    return scale == o.scale && phaseX == o.phaseX && phaseY == o.phaseY && width == o.width && height == o.height
-        && light == o.light && primary == o.primary && secondary == o.secondary && presence == o.presence && air == o.air
+    return placement == o.placement && light == o.light && primary == o.primary && secondary == o.secondary && presence == o.presence && air == o.air
         && clean == o.clean && sampleRate == o.sampleRate;
 }
 
 OlmaScreen::LayerKey OlmaScreen::keyFor (juce::Graphics& g) const
 {
     LayerKey key;
-    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    // Where this component's origin falls between device pixels: the top-level component is
-    // drawn from a whole pixel, scaled by the device's own factor on top of the editor's.
-    auto* top = getTopLevelComponent();
-    const auto origin = top->getLocalPoint (this, juce::Point<float>());
-    const float editorScale = top->getLocalArea (this, juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f)).getWidth();
-    const auto device = origin * (editorScale > 0.0f ? key.scale / editorScale : 1.0f);
-    key.phaseX = device.x - std::floor (device.x);
-    key.phaseY = device.y - std::floor (device.y);
-
-    key.width = getWidth();
-    key.height = getHeight();
+    key.placement = ziv::DeviceLayer::placementFor (g, *this);
     key.light = ziv::lightTheme.load();
     key.primary = ziv::accents().primary.getARGB();
     key.secondary = ziv::accents().secondary.getARGB();
@@ -241,20 +228,14 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
 {
     staticKey = key;
     ++staticLayerBuilds;
-    const int width = juce::jmax (1, (int) std::ceil ((float) key.width * key.scale + key.phaseX));
-    const int height = juce::jmax (1, (int) std::ceil ((float) key.height * key.scale + key.phaseY));
     // With the parent's backdrop in it the layer is opaque, and an opaque picture is copied, not blended.
-    const auto format = getParentComponent() != nullptr ? juce::Image::RGB : juce::Image::ARGB;
-    if (staticLayer.getWidth() == width && staticLayer.getHeight() == height && staticLayer.getFormat() == format)
-        staticLayer.clear (staticLayer.getBounds());
-    else
-        staticLayer = juce::Image (format, width, height, true);
-
-    const auto toLayer = juce::AffineTransform::scale (key.scale).translated (key.phaseX, key.phaseY);
+    staticLayer.prepare (key.placement, getParentComponent() != nullptr ? juce::Image::RGB : juce::Image::ARGB);
+    auto& layer = staticLayer.image;
+    const auto toLayer = staticLayer.getTransform();
     {
-        juce::Graphics g (staticLayer);
+        juce::Graphics g (layer);
         g.addTransform (toLayer);
-        drawBackground (g);
+        drawBackground (g, &staticLayer);
         drawAirCurve (g, airCurveArea);
         drawGuardPanel (g);
         drawGuardStatus (g);
@@ -263,8 +244,8 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
 
     // The fully lit arc over what lies under the readout, then the unlit scale into the layer.
     const auto area = getReadoutArea();
-    const auto device = area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (staticLayer.getBounds());
-    litArc = staticLayer.getClippedImage (device).createCopy();
+    const auto device = area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (layer.getBounds());
+    litArc = layer.getClippedImage (device).createCopy();
     {
         juce::Graphics g (litArc);
         g.addTransform (toLayer.translated ((float) -device.getX(), (float) -device.getY()));
@@ -272,7 +253,7 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
     }
     litArcOrigin = device.getPosition();
     {
-        juce::Graphics g (staticLayer);
+        juce::Graphics g (layer);
         g.addTransform (toLayer);
         drawArc (g, 0, true);
     }
@@ -282,7 +263,7 @@ void OlmaScreen::paint (juce::Graphics& g)
 {
     if (! cachingEnabled)
     {
-        drawBackground (g);
+        drawBackground (g, nullptr);
         drawAirCurve (g, airCurveArea);
         drawGuardPanel (g);
         drawGuardTrace (g);
@@ -296,13 +277,7 @@ void OlmaScreen::paint (juce::Graphics& g)
     const auto key = keyFor (g);
     if (staticLayer.isNull() || key != staticKey)
         buildStaticLayer (key);
-    {
-        // Whole device pixels: a plain copy, no resampling.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::translation (-key.phaseX, -key.phaseY).scaled (1.0f / key.scale));
-    }
+    staticLayer.drawTo (g);
 
     if (g.clipRegionIntersects (getGuardArea()))
         drawGuardTrace (g);
@@ -312,7 +287,7 @@ void OlmaScreen::paint (juce::Graphics& g)
         drawOrbReadout (g);
 }
 
-void OlmaScreen::drawBackground (juce::Graphics& g)
+void OlmaScreen::drawBackground (juce::Graphics& g, ziv::DeviceLayer* layer)
 {
     // The backdrop the screen stands on (its parent's own paint), so that the screen is opaque
     // and a tick never repaints what lies behind it.
@@ -332,9 +307,21 @@ void OlmaScreen::drawBackground (juce::Graphics& g)
 
     if (! ziv::lightTheme.load())
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0), w / 2.0f, h / 2.0f,
-                                                 juce::Colours::black.withAlpha ((juce::uint8) 140), 0.0f, 0.0f, true));
-        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
+        // The vignette: clear in the middle, darkest in the corners.
+        const auto clear = juce::Colours::black.withAlpha ((juce::uint8) 0), dark = juce::Colours::black.withAlpha ((juce::uint8) 140);
+        if (layer == nullptr)
+        {
+            g.setGradientFill (juce::ColourGradient (clear, w / 2.0f, h / 2.0f, dark, 0.0f, 0.0f, true));
+            g.fillRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
+        }
+        else
+        {
+            const auto toLayer = layer->getTransform();
+            const float scale = layer->getPlacement().scale;
+            ziv::compositeRadialGradient (layer->image, getLocalBounds().toFloat().transformedBy (toLayer), 12.0f * scale,
+                                          juce::Point<float> (w / 2.0f, h / 2.0f).transformedBy (toLayer), std::hypot (w / 2.0f, h / 2.0f) * scale,
+                                          clear, dark);
+        }
     }
 
     g.setColour (p.line);
@@ -509,9 +496,10 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
     g.reduceClipRegion (wedge);
     g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (litArc, juce::AffineTransform::translation ((float) litArcOrigin.x - staticKey.phaseX,
-                                                                        (float) litArcOrigin.y - staticKey.phaseY)
-                                        .scaled (1.0f / staticKey.scale));
+    const auto& placement = staticKey.placement;
+    g.drawImageTransformed (litArc, juce::AffineTransform::translation ((float) litArcOrigin.x - placement.phaseX,
+                                                                        (float) litArcOrigin.y - placement.phaseY)
+                                        .scaled (1.0f / placement.scale));
 }
 
 int OlmaScreen::litSegments (float airDb)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Svf.h"
+#include "ui/kit/DeviceLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,8 +75,7 @@ private:
     // Everything the kept layer depends on; a paint with another key draws the layer anew.
     struct LayerKey
     {
-        float scale = 0, phaseX = 0, phaseY = 0;
-        int width = 0, height = 0;
+        ziv::DeviceLayer::Placement placement;
         bool light = false;
         juce::uint32 primary = 0, secondary = 0;
         float presence = -1, air = -1;
@@ -89,7 +89,8 @@ private:
     LayerKey keyFor (juce::Graphics&) const;
     void buildStaticLayer (const LayerKey&);
 
-    void drawBackground (juce::Graphics&);
+    // Into `layer` when given, with the vignette composited straight into its pixels.
+    void drawBackground (juce::Graphics&, ziv::DeviceLayer* layer);
     void drawAirCurve (juce::Graphics&, juce::Rectangle<float> area);
     void drawGuardPanel (juce::Graphics&);       // panel, title and state word
     void drawGuardStatus (juce::Graphics&);      // the status line
@@ -114,7 +115,7 @@ private:
     std::vector<Particle> particles;
 
     bool cachingEnabled = true;
-    juce::Image staticLayer;
+    ziv::DeviceLayer staticLayer;
     LayerKey staticKey;
     int staticLayerBuilds = 0;
     float lastPresence = -1, lastAir = -1, lastClean = -1;

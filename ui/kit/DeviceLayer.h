@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ziv
+{
+// A picture of a component's still parts at the device's own pixels, drawn once and then copied
+// to the screen pixel for pixel until where or how large the component is drawn changes.
+class DeviceLayer
+{
+public:
+    // Where a component lands on the device's pixels when painted through a Graphics.
+    struct Placement
+    {
+        float scale = 0, phaseX = 0, phaseY = 0;  // device pixels per component unit; the origin's fraction of a pixel
+        int width = 0, height = 0;                // the component's size
+
+        bool operator== (const Placement&) const;
+        bool operator!= (const Placement& other) const { return ! operator== (other); }
+    };
+
+    static Placement placementFor (juce::Graphics&, const juce::Component&);
+
+    // Sizes the picture for `placement` and clears it; draw into it through getTransform().
+    void prepare (const Placement&, juce::Image::PixelFormat);
+    // From the component's coordinates to the picture's pixels.
+    juce::AffineTransform getTransform() const noexcept;
+    // Copies the picture to where the component is drawn.
+    void drawTo (juce::Graphics&) const;
+
+    bool isNull() const noexcept { return image.isNull(); }
+    const Placement& getPlacement() const noexcept { return placement; }
+
+    juce::Image image;
+
+private:
+    Placement placement;
+};
+
+// Composites a radial gradient over an image (RGB or premultiplied ARGB) as a gradient fill of the
+// rounded rectangle `area` would: `inner` at `centre`, `outer` from `radius` on; everything in the
+// image's pixels, edges antialiased. Several times faster than the framework's fill, for the large
+// soft glows and shades of a kept layer; within a level or two of it.
+void compositeRadialGradient (juce::Image&, juce::Rectangle<float> area, float cornerSize, juce::Point<float> centre, float radius,
+                              juce::Colour inner, juce::Colour outer);
+} // namespace ziv
