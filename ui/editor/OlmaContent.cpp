@@ -140,27 +140,35 @@ void OlmaContent::drawBackdrop (juce::Graphics& g, ziv::DeviceLayer* layer)
     const bool light = ziv::lightTheme.load();
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    g.fillAll (p.background);
-
-    // Two soft glows: the primary accent from the top left, the secondary from the bottom right.
-    const auto glow = [&] (juce::Colour colour, juce::Point<float> centre, juce::Point<float> edge)
+    const juce::Rectangle<float> screenPanel { 21.0f, 109.0f, 1058.0f, 338.0f }, controlsPanel { 21.0f, 465.0f, 1058.0f, 182.0f };
+    constexpr float panelCorner = 14.0f;
+    // The background, then two soft glows: the primary accent from the top left, the secondary from
+    // the bottom right. In a kept layer they go straight into its pixels, around the panels'
+    // opaque bodies, which hide them.
+    const auto fill = [&] (const juce::ColourGradient& gradient)
     {
-        const auto clear = colour.withAlpha ((juce::uint8) 0);
-        if (layer == nullptr)
+        if (layer != nullptr)
         {
-            g.setGradientFill (juce::ColourGradient (colour, centre, clear, edge, true));
-            g.fillAll();
+            layer->fillGradientAround ({ ziv::panelInterior (screenPanel, panelCorner), ziv::panelInterior (controlsPanel, panelCorner) },
+                                       gradient);
             return;
         }
-        const auto toLayer = layer->getTransform();
-        ziv::compositeRadialGradient (layer->image, layer->image.getBounds().toFloat(), 0.0f, centre.transformedBy (toLayer),
-                                      centre.getDistanceFrom (edge) * layer->getPlacement().scale, colour, clear);
+        if (gradient.getColour (0) == gradient.getColour (1))
+            g.setColour (gradient.getColour (0));
+        else
+            g.setGradientFill (gradient);
+        g.fillAll();
+    };
+    fill (juce::ColourGradient (p.background, 0.0f, 0.0f, p.background, 0.0f, h, false));
+    const auto glow = [&] (juce::Colour colour, juce::Point<float> centre, juce::Point<float> edge)
+    {
+        fill (juce::ColourGradient (colour, centre, colour.withAlpha ((juce::uint8) 0), edge, true));
     };
     glow (a.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
     glow (a.secondary.withAlpha ((juce::uint8) 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
 
-    ziv::drawPanel (g, { 21.0f, 109.0f, 1058.0f, 338.0f }, 14.0f);
-    ziv::drawPanel (g, { 21.0f, 465.0f, 1058.0f, 182.0f }, 14.0f);
+    ziv::drawPanel (g, screenPanel, panelCorner, layer);
+    ziv::drawPanel (g, controlsPanel, panelCorner, layer);
 
     g.setColour (p.line);
     g.fillRect (660, 484, 1, 146);

@@ -316,11 +316,7 @@ void OlmaScreen::drawBackground (juce::Graphics& g, ziv::DeviceLayer* layer)
         }
         else
         {
-            const auto toLayer = layer->getTransform();
-            const float scale = layer->getPlacement().scale;
-            ziv::compositeRadialGradient (layer->image, getLocalBounds().toFloat().transformedBy (toLayer), 12.0f * scale,
-                                          juce::Point<float> (w / 2.0f, h / 2.0f).transformedBy (toLayer), std::hypot (w / 2.0f, h / 2.0f) * scale,
-                                          clear, dark);
+            layer->fillGradient (getLocalBounds().toFloat(), 12.0f, juce::ColourGradient (clear, w / 2.0f, h / 2.0f, dark, 0.0f, 0.0f, true));
         }
     }
 

@@ -41,6 +41,33 @@ juce::AffineTransform DeviceLayer::getTransform() const noexcept
     return juce::AffineTransform::scale (placement.scale).translated (placement.phaseX, placement.phaseY);
 }
 
+namespace
+{
+juce::ColourGradient transformed (juce::ColourGradient gradient, const juce::AffineTransform& t)
+{
+    gradient.point1 = gradient.point1.transformedBy (t);
+    gradient.point2 = gradient.point2.transformedBy (t);
+    return gradient;
+}
+} // namespace
+
+void DeviceLayer::fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient)
+{
+    const auto t = getTransform();
+    compositeGradient (image, area.transformedBy (t), cornerSize * placement.scale, transformed (std::move (gradient), t));
+}
+
+void DeviceLayer::fillGradientAround (std::initializer_list<juce::Rectangle<float>> hidden, juce::ColourGradient gradient)
+{
+    const auto t = getTransform();
+    juce::RectangleList<int> open (image.getBounds());
+    for (const auto& area : hidden)
+        open.subtract (largestWholePixelsWithin (area.transformedBy (t)));
+    gradient = transformed (std::move (gradient), t);
+    for (const auto& r : open)
+        compositeGradient (image, r.toFloat(), 0.0f, gradient);
+}
+
 void DeviceLayer::drawTo (juce::Graphics& g) const
 {
     // Whole device pixels: a plain copy, no resampling.
@@ -52,89 +79,132 @@ void DeviceLayer::drawTo (juce::Graphics& g) const
 
 namespace
 {
-// Blends `colour` over a row of pixels at each pixel's opacity, in 8.8 fixed point (the opacities
-// quantised as the framework quantises its own). The colour goes from c0 to c1 along `t`.
+// Blends the gradient's colour over a row of pixels at each pixel's opacity, in 8.8 fixed point
+// (the opacities quantised as the framework quantises its own). Branch-free: an opacity of 0
+// keeps the pixel and 256 replaces it. The colour goes from c0 to c1 along `t`.
 template <typename Pixel>
-void blendRow (juce::uint8* p, const float* alpha, const float* t, int n, const float* c0, const float* c1, bool oneColour)
+void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch, int n, const float* c0, const float* c1, bool oneColour)
 {
     constexpr bool hasAlpha = std::is_same_v<Pixel, juce::PixelARGB>;
     constexpr int stride = sizeof (Pixel);
-    const int b0 = (int) c0[0], g0 = (int) c0[1], r0 = (int) c0[2];
+    int* a = scratch;
+    for (int i = 0; i < n; ++i)
+        a[i] = (int) (alpha[i] * 256.0f + 0.5f);
+
+    if (oneColour)
+    {
+        const int b = (int) (c0[0] + 0.5f), g = (int) (c0[1] + 0.5f), r = (int) (c0[2] + 0.5f);
+        for (int i = 0; i < n; ++i, p += stride)
+        {
+            if (a[i] == 256)
+            {
+                // Opaque (a panel's body): long runs, so the branch costs nothing.
+                p[Pixel::indexB] = (juce::uint8) b;
+                p[Pixel::indexG] = (juce::uint8) g;
+                p[Pixel::indexR] = (juce::uint8) r;
+                if constexpr (hasAlpha)
+                    p[juce::PixelARGB::indexA] = 255;
+                continue;
+            }
+            const int keep = 256 - a[i];
+            p[Pixel::indexB] = (juce::uint8) ((b * a[i] + p[Pixel::indexB] * keep + 128) >> 8);
+            p[Pixel::indexG] = (juce::uint8) ((g * a[i] + p[Pixel::indexG] * keep + 128) >> 8);
+            p[Pixel::indexR] = (juce::uint8) ((r * a[i] + p[Pixel::indexR] * keep + 128) >> 8);
+            if constexpr (hasAlpha)
+                p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a[i] + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i, p += stride)
     {
-        const int a = (int) (alpha[i] * 256.0f + 0.5f);
-        if (a <= 0)
-            continue;
-        const int keep = 256 - a;
-        int b = b0, g = g0, r = r0;
-        if (! oneColour)
-        {
-            b = (int) (c0[0] + (c1[0] - c0[0]) * t[i]);
-            g = (int) (c0[1] + (c1[1] - c0[1]) * t[i]);
-            r = (int) (c0[2] + (c1[2] - c0[2]) * t[i]);
-        }
-        p[Pixel::indexB] = (juce::uint8) ((b * a + p[Pixel::indexB] * keep + 128) >> 8);
-        p[Pixel::indexG] = (juce::uint8) ((g * a + p[Pixel::indexG] * keep + 128) >> 8);
-        p[Pixel::indexR] = (juce::uint8) ((r * a + p[Pixel::indexR] * keep + 128) >> 8);
+        const int keep = 256 - a[i];
+        const int b = (int) (c0[0] + (c1[0] - c0[0]) * t[i] + 0.5f);
+        const int g = (int) (c0[1] + (c1[1] - c0[1]) * t[i] + 0.5f);
+        const int r = (int) (c0[2] + (c1[2] - c0[2]) * t[i] + 0.5f);
+        p[Pixel::indexB] = (juce::uint8) ((b * a[i] + p[Pixel::indexB] * keep + 128) >> 8);
+        p[Pixel::indexG] = (juce::uint8) ((g * a[i] + p[Pixel::indexG] * keep + 128) >> 8);
+        p[Pixel::indexR] = (juce::uint8) ((r * a[i] + p[Pixel::indexR] * keep + 128) >> 8);
         if constexpr (hasAlpha)
-            p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
+            p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a[i] + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
     }
 }
 } // namespace
 
-void compositeRadialGradient (juce::Image& image, juce::Rectangle<float> area, float cornerSize, juce::Point<float> centre, float radius,
-                              juce::Colour inner, juce::Colour outer)
+juce::Rectangle<int> largestWholePixelsWithin (juce::Rectangle<float> area)
 {
+    const int left = (int) std::ceil (area.getX()), top = (int) std::ceil (area.getY());
+    const int right = (int) std::floor (area.getRight()), bottom = (int) std::floor (area.getBottom());
+    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+}
+
+void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient& gradient)
+{
+    const auto inner = gradient.getColour (0), outer = gradient.getColour (gradient.getNumColours() - 1);
     const auto pixelArea = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
     const bool hasAlpha = image.getFormat() == juce::Image::ARGB;
-    if (pixelArea.isEmpty() || radius <= 0.0f || (inner.isTransparent() && outer.isTransparent())
+    const auto from = gradient.point1, axis = gradient.point2 - gradient.point1;
+    const float length2 = axis.x * axis.x + axis.y * axis.y;
+    if (pixelArea.isEmpty() || length2 <= 0.0f || (inner.isTransparent() && outer.isTransparent())
         || (! hasAlpha && image.getFormat() != juce::Image::RGB))
         return;
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
 
-    // The colour at each distance, as the framework interpolates a gradient's two colours.
+    // The colour along the gradient, as the framework interpolates its two colours.
     const float a0 = inner.getFloatAlpha(), a1 = outer.getFloatAlpha();
     const float c0[3] = { inner.getFloatBlue() * 255.0f, inner.getFloatGreen() * 255.0f, inner.getFloatRed() * 255.0f };
     const float c1[3] = { outer.getFloatBlue() * 255.0f, outer.getFloatGreen() * 255.0f, outer.getFloatRed() * 255.0f };
     const bool oneColour = inner.withAlpha (1.0f) == outer.withAlpha (1.0f);
-    const float invRadius = 1.0f / radius;
-    const bool transparentOutside = outer.isTransparent();
+    const float radius = std::sqrt (length2), invRadius = 1.0f / radius;
+    const bool radial = gradient.isRadial;
+    const bool transparentOutside = radial && outer.isTransparent();
 
     const float corner = juce::jlimit (0.0f, juce::jmin (area.getWidth(), area.getHeight()) / 2.0f, cornerSize);
-    const auto covered = [] (float from, float to, float low, float high)  // how much of [from, to] lies in [low, high]
-    { return juce::jlimit (0.0f, 1.0f, juce::jmin (to, high) - juce::jmax (from, low)); };
+    const auto covered = [] (float lo, float hi, float low, float high)  // how much of [lo, hi] lies in [low, high]
+    { return juce::jlimit (0.0f, 1.0f, juce::jmin (hi, high) - juce::jmax (lo, low)); };
 
-    // Per row: the gradient's position and the share of each pixel inside the area.
+    // Per row: the position along the gradient and the opacity of each pixel.
     std::vector<float> along ((size_t) pixelArea.getWidth()), alphas ((size_t) pixelArea.getWidth());
+    std::vector<int> scratch ((size_t) pixelArea.getWidth());
 
     for (int y = pixelArea.getY(); y < pixelArea.getBottom(); ++y)
     {
         const float rowCover = covered ((float) y, (float) y + 1.0f, area.getY(), area.getBottom());
-        const float dy = (float) y - centre.y;
+        const float dy = (float) y - from.y;
         int first = pixelArea.getX(), last = pixelArea.getRight();
         if (transparentOutside)
         {
             // Only the span inside the gradient's circle changes anything.
-            const float reach2 = radius * radius - dy * dy;
+            const float reach2 = length2 - dy * dy;
             if (reach2 <= 0.0f)
                 continue;
             const float reach = std::sqrt (reach2);
-            first = juce::jmax (first, (int) std::floor (centre.x - reach));
-            last = juce::jmin (last, (int) std::ceil (centre.x + reach) + 1);
+            first = juce::jmax (first, (int) std::floor (from.x - reach));
+            last = juce::jmin (last, (int) std::ceil (from.x + reach) + 1);
         }
         if (first >= last)
             continue;
 
-        // Distances and opacities for the whole span at once: a loop the compiler vectorises.
+        // Positions and opacities for the whole span at once: loops the compiler vectorises.
         const int n = last - first;
         float* t = along.data();
         float* alpha = alphas.data();
-        const float x0 = (float) first - centre.x, dy2 = dy * dy;
-        for (int i = 0; i < n; ++i)
+        const float x0 = (float) first - from.x;
+        if (radial)
         {
-            const float dx = x0 + (float) i;
-            t[i] = juce::jmin (1.0f, std::sqrt (dx * dx + dy2) * invRadius);
+            const float dy2 = dy * dy;
+            for (int i = 0; i < n; ++i)
+            {
+                const float dx = x0 + (float) i;
+                t[i] = juce::jmin (1.0f, std::sqrt (dx * dx + dy2) * invRadius);
+            }
+        }
+        else
+        {
+            const float ux = axis.x / length2, rowStart = dy * axis.y / length2;
+            for (int i = 0; i < n; ++i)
+                t[i] = juce::jlimit (0.0f, 1.0f, rowStart + (x0 + (float) i) * ux);
         }
         for (int i = 0; i < n; ++i)
             alpha[i] = (a0 + (a1 - a0) * t[i]) * rowCover;
@@ -157,11 +227,24 @@ void compositeRadialGradient (juce::Image& image, juce::Rectangle<float> area, f
             }
         }
 
+        // A vertical gradient has one colour per row.
+        float rowColour[3];
+        const bool rowOfOneColour = oneColour || (! radial && axis.x == 0.0f);
+        for (int ch = 0; ch < 3; ++ch)
+            rowColour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * t[0];
+
         auto* p = pixels.getLinePointer (y) + first * pixels.pixelStride;
-        if (hasAlpha)
-            blendRow<juce::PixelARGB> (p, alpha, t, n, c0, c1, oneColour);
+        if (rowOfOneColour)
+        {
+            if (hasAlpha)
+                blendRow<juce::PixelARGB> (p, alpha, t, scratch.data(), n, rowColour, rowColour, true);
+            else
+                blendRow<juce::PixelRGB> (p, alpha, t, scratch.data(), n, rowColour, rowColour, true);
+        }
+        else if (hasAlpha)
+            blendRow<juce::PixelARGB> (p, alpha, t, scratch.data(), n, c0, c1, oneColour);
         else
-            blendRow<juce::PixelRGB> (p, alpha, t, n, c0, c1, oneColour);
+            blendRow<juce::PixelRGB> (p, alpha, t, scratch.data(), n, c0, c1, oneColour);
     }
 }
 } // namespace ziv

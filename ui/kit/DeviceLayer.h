@@ -28,6 +28,13 @@ public:
     // Copies the picture to where the component is drawn.
     void drawTo (juce::Graphics&) const;
 
+    // Straight into the picture's pixels, `area` and `gradient` given in the component's
+    // coordinates: fills the rounded rectangle with the gradient (see compositeGradient).
+    void fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient);
+    // The same over the whole picture but the whole pixels inside `hidden` (areas that something
+    // opaque will cover).
+    void fillGradientAround (std::initializer_list<juce::Rectangle<float>> hidden, juce::ColourGradient gradient);
+
     bool isNull() const noexcept { return image.isNull(); }
     const Placement& getPlacement() const noexcept { return placement; }
 
@@ -37,10 +44,13 @@ private:
     Placement placement;
 };
 
-// Composites a radial gradient over an image (RGB or premultiplied ARGB) as a gradient fill of the
-// rounded rectangle `area` would: `inner` at `centre`, `outer` from `radius` on; everything in the
-// image's pixels, edges antialiased. Several times faster than the framework's fill, for the large
-// soft glows and shades of a kept layer; within a level or two of it.
-void compositeRadialGradient (juce::Image&, juce::Rectangle<float> area, float cornerSize, juce::Point<float> centre, float radius,
-                              juce::Colour inner, juce::Colour outer);
+// Composites a two-colour gradient (linear or radial, its points in the image's pixels) over an
+// image (RGB or premultiplied ARGB), as filling the rounded rectangle `area` (in the image's
+// pixels, edges antialiased) with it would. Several times faster than the framework's fill, for
+// the large glows, shades and panels of a kept layer; within a level or two of it.
+void compositeGradient (juce::Image&, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient&);
+
+// The whole pixels that lie entirely inside `area`.
+juce::Rectangle<int> largestWholePixelsWithin (juce::Rectangle<float> area);
+
 } // namespace ziv

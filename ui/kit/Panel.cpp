@@ -4,17 +4,37 @@
 
 namespace ziv
 {
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float r)
+juce::Rectangle<float> panelInterior (juce::Rectangle<float> area, float r)
+{
+    // A rounded corner leaves the rectangle inset by (1 − 1/√2) of its radius whole.
+    return area.reduced (std::ceil (0.3f * r));
+}
+
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float r, DeviceLayer* layer)
 {
     const auto& p = palette();
     const bool light = lightTheme.load();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    g.setColour (juce::Colours::black.withAlpha (light ? 0.06f : 0.28f));
-    g.fillRoundedRectangle (x - 2.0f, y + 4.0f, juce::jmax (0.0f, w + 4.0f), juce::jmax (0.0f, h + 4.0f), r + 2.0f);
+    {
+        // The shadow shows only around the body, which is opaque.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (layer != nullptr)
+            g.excludeClipRegion (panelInterior (area, r).toNearestIntEdges().toNearestInt());
+        g.setColour (juce::Colours::black.withAlpha (light ? 0.06f : 0.28f));
+        g.fillRoundedRectangle (x - 2.0f, y + 4.0f, juce::jmax (0.0f, w + 4.0f), juce::jmax (0.0f, h + 4.0f), r + 2.0f);
+    }
 
-    g.setGradientFill (juce::ColourGradient (p.panelTop, 0.0f, y, p.panelBottom, 0.0f, y + h, false));
-    g.fillRoundedRectangle (area, r);
+    const juce::ColourGradient body (p.panelTop, 0.0f, y, p.panelBottom, 0.0f, y + h, false);
+    if (layer != nullptr)
+    {
+        layer->fillGradient (area, r, body);
+    }
+    else
+    {
+        g.setGradientFill (body);
+        g.fillRoundedRectangle (area, r);
+    }
 
     g.setColour (p.line);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), r, 1.0f);
