@@ -118,10 +118,13 @@ void TickRepaint (benchmark::State& state)
 }
 
 // A theme flip: everything is drawn anew, the screen's kept layer too.
+// With kept=0 everything is drawn directly, as before the backdrop and the screen kept layers:
+// the figure to compare with.
 void FullRepaint (benchmark::State& state)
 {
     ziv::lightTheme = false;
     SizedEditor sized ((float) state.range (0) / 10.0f);
+    sized.editor.getContent()->setCachingEnabled (state.range (1) != 0);
     for (auto _ : state)
     {
         ziv::lightTheme = ! ziv::lightTheme;
@@ -174,7 +177,7 @@ BENCHMARK (EditorRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
 BENCHMARK (TickRepaint)->ArgsProduct ({ { 0, 1 }, { 6, 10, 16 }, { 0, 1 } })->ArgNames ({ "light", "scale10x", "kept" })->Unit (benchmark::kMillisecond);
 BENCHMARK (FullRepaintPart)->DenseRange (0, 5)->ArgNames ({ "part" })->Unit (benchmark::kMillisecond);
-BENCHMARK (FullRepaint)->Arg (10)->Arg (16)->ArgNames ({ "scale10x" })->Unit (benchmark::kMillisecond);
+BENCHMARK (FullRepaint)->ArgsProduct ({ { 10, 16 }, { 0, 1 } })->ArgNames ({ "scale10x", "kept" })->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

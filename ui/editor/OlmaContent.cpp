@@ -149,8 +149,8 @@ void OlmaContent::drawBackdrop (juce::Graphics& g, ziv::DeviceLayer* layer)
     {
         if (layer != nullptr)
         {
-            layer->fillGradientAround ({ ziv::panelInterior (screenPanel, panelCorner), ziv::panelInterior (controlsPanel, panelCorner) },
-                                       gradient);
+            layer->fillGradient (getLocalBounds().toFloat(), 0.0f, gradient,
+                                 { ziv::panelInterior (screenPanel, panelCorner), ziv::panelInterior (controlsPanel, panelCorner) });
             return;
         }
         if (gradient.getColour (0) == gradient.getColour (1))
@@ -159,13 +159,19 @@ void OlmaContent::drawBackdrop (juce::Graphics& g, ziv::DeviceLayer* layer)
             g.setGradientFill (gradient);
         g.fillAll();
     };
-    fill (juce::ColourGradient (p.background, 0.0f, 0.0f, p.background, 0.0f, h, false));
-    const auto glow = [&] (juce::Colour colour, juce::Point<float> centre, juce::Point<float> edge)
+    const auto primary = a.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), secondary = a.secondary.withAlpha ((juce::uint8) 41);
+    const juce::Point<float> primaryCentre { 0.12f * w, 0.0f }, primaryEdge { 0.12f * w + 700.0f, 120.0f };
+    if (layer != nullptr)
     {
-        fill (juce::ColourGradient (colour, centre, colour.withAlpha ((juce::uint8) 0), edge, true));
-    };
-    glow (a.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
-    glow (a.secondary.withAlpha ((juce::uint8) 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
+        // The first glow over the plain background is one opaque gradient: a single pass.
+        fill (juce::ColourGradient (p.background.overlaidWith (primary), primaryCentre, p.background, primaryEdge, true));
+    }
+    else
+    {
+        fill (juce::ColourGradient (p.background, 0.0f, 0.0f, p.background, 0.0f, h, false));
+        fill (juce::ColourGradient (primary, primaryCentre, primary.withAlpha ((juce::uint8) 0), primaryEdge, true));
+    }
+    fill (juce::ColourGradient (secondary, { 0.92f * w, h }, secondary.withAlpha ((juce::uint8) 0), { 0.92f * w + 800.0f, h - 120.0f }, true));
 
     ziv::drawPanel (g, screenPanel, panelCorner, layer);
     ziv::drawPanel (g, controlsPanel, panelCorner, layer);

@@ -289,39 +289,53 @@ void OlmaScreen::paint (juce::Graphics& g)
 
 void OlmaScreen::drawBackground (juce::Graphics& g, ziv::DeviceLayer* layer)
 {
+    const auto& p = ziv::palette();
+    const float w = (float) getWidth(), h = (float) getHeight();
+    constexpr float corner = 12.0f;
+
     // The backdrop the screen stands on (its parent's own paint), so that the screen is opaque
     // and a tick never repaints what lies behind it.
     if (auto* parent = getParentComponent())
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (getLocalBounds());
+        if (layer != nullptr)
+        {
+            // The screen's own fill is opaque: only its border and rounded corners let the backdrop through.
+            const int W = getWidth(), H = getHeight(), c = (int) corner + 1;
+            juce::RectangleList<int> seen;
+            for (const auto& r : { juce::Rectangle<int> (0, 0, W, 1), { 0, H - 1, W, 1 }, { 0, 0, 1, H }, { W - 1, 0, 1, H },
+                                   { 0, 0, c, c }, { W - c, 0, c, c }, { 0, H - c, c, c }, { W - c, H - c, c, c } })
+                seen.add (r);
+            g.reduceClipRegion (seen);
+        }
         g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
         parent->paint (g);
     }
 
-    const auto& p = ziv::palette();
-    const float w = (float) getWidth(), h = (float) getHeight();
-
-    g.setColour (p.screenBackground);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
-
-    if (! ziv::lightTheme.load())
+    // The fill, and in the dark theme a vignette: clear in the middle, darkest in the corners.
+    const bool vignette = ! ziv::lightTheme.load();
+    const auto clear = juce::Colours::black.withAlpha ((juce::uint8) 0), dark = juce::Colours::black.withAlpha ((juce::uint8) 140);
+    if (layer != nullptr)
     {
-        // The vignette: clear in the middle, darkest in the corners.
-        const auto clear = juce::Colours::black.withAlpha ((juce::uint8) 0), dark = juce::Colours::black.withAlpha ((juce::uint8) 140);
-        if (layer == nullptr)
+        // Straight into the layer's pixels, in one opaque pass.
+        layer->fillGradient (getLocalBounds().toFloat(), corner,
+                             juce::ColourGradient (p.screenBackground, w / 2.0f, h / 2.0f,
+                                                   vignette ? p.screenBackground.overlaidWith (dark) : p.screenBackground, 0.0f, 0.0f, true));
+    }
+    else
+    {
+        g.setColour (p.screenBackground);
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
+        if (vignette)
         {
             g.setGradientFill (juce::ColourGradient (clear, w / 2.0f, h / 2.0f, dark, 0.0f, 0.0f, true));
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
-        }
-        else
-        {
-            layer->fillGradient (getLocalBounds().toFloat(), 12.0f, juce::ColourGradient (clear, w / 2.0f, h / 2.0f, dark, 0.0f, 0.0f, true));
+            g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
         }
     }
 
     g.setColour (p.line);
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 12.0f, 1.0f);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), corner, 1.0f);
 }
 
 void OlmaScreen::drawAirCurve (juce::Graphics& g, juce::Rectangle<float> area)

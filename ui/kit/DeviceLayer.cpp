@@ -51,21 +51,17 @@ juce::ColourGradient transformed (juce::ColourGradient gradient, const juce::Aff
 }
 } // namespace
 
-void DeviceLayer::fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient)
+void DeviceLayer::fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient,
+                                std::initializer_list<juce::Rectangle<float>> hidden)
 {
     const auto t = getTransform();
-    compositeGradient (image, area.transformedBy (t), cornerSize * placement.scale, transformed (std::move (gradient), t));
-}
-
-void DeviceLayer::fillGradientAround (std::initializer_list<juce::Rectangle<float>> hidden, juce::ColourGradient gradient)
-{
-    const auto t = getTransform();
-    juce::RectangleList<int> open (image.getBounds());
-    for (const auto& area : hidden)
-        open.subtract (largestWholePixelsWithin (area.transformedBy (t)));
+    const auto device = area.transformedBy (t);
     gradient = transformed (std::move (gradient), t);
+    juce::RectangleList<int> open (device.getSmallestIntegerContainer());
+    for (const auto& h : hidden)
+        open.subtract (largestWholePixelsWithin (h.transformedBy (t)));
     for (const auto& r : open)
-        compositeGradient (image, r.toFloat(), 0.0f, gradient);
+        compositeGradient (image, device, cornerSize * placement.scale, gradient, r);
 }
 
 void DeviceLayer::drawTo (juce::Graphics& g) const
@@ -122,6 +118,15 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
         const int b = (int) (c0[0] + (c1[0] - c0[0]) * t[i] + 0.5f);
         const int g = (int) (c0[1] + (c1[1] - c0[1]) * t[i] + 0.5f);
         const int r = (int) (c0[2] + (c1[2] - c0[2]) * t[i] + 0.5f);
+        if (keep == 0)
+        {
+            p[Pixel::indexB] = (juce::uint8) b;
+            p[Pixel::indexG] = (juce::uint8) g;
+            p[Pixel::indexR] = (juce::uint8) r;
+            if constexpr (hasAlpha)
+                p[juce::PixelARGB::indexA] = 255;
+            continue;
+        }
         p[Pixel::indexB] = (juce::uint8) ((b * a[i] + p[Pixel::indexB] * keep + 128) >> 8);
         p[Pixel::indexG] = (juce::uint8) ((g * a[i] + p[Pixel::indexG] * keep + 128) >> 8);
         p[Pixel::indexR] = (juce::uint8) ((r * a[i] + p[Pixel::indexR] * keep + 128) >> 8);
@@ -138,10 +143,13 @@ juce::Rectangle<int> largestWholePixelsWithin (juce::Rectangle<float> area)
     return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
 }
 
-void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient& gradient)
+void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient& gradient,
+                        juce::Rectangle<int> within)
 {
     const auto inner = gradient.getColour (0), outer = gradient.getColour (gradient.getNumColours() - 1);
-    const auto pixelArea = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+    auto pixelArea = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (! within.isEmpty())
+        pixelArea = pixelArea.getIntersection (within);
     const bool hasAlpha = image.getFormat() == juce::Image::ARGB;
     const auto from = gradient.point1, axis = gradient.point2 - gradient.point1;
     const float length2 = axis.x * axis.x + axis.y * axis.y;
@@ -211,7 +219,8 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
 
         // Part-covered pixels: the area's left and right edges, and its corners' arcs.
         for (int x : { first, last - 1 })
-            alpha[x - first] *= covered ((float) x, (float) x + 1.0f, area.getX(), area.getRight());
+            if (x < area.getX() + 1.0f || x + 1.0f > area.getRight())
+                alpha[x - first] *= covered ((float) x, (float) x + 1.0f, area.getX(), area.getRight());
         const float py = (float) y + 0.5f;
         if (corner > 0.0f && (py < area.getY() + corner || py > area.getBottom() - corner))
         {

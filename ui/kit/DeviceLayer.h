@@ -28,12 +28,11 @@ public:
     // Copies the picture to where the component is drawn.
     void drawTo (juce::Graphics&) const;
 
-    // Straight into the picture's pixels, `area` and `gradient` given in the component's
-    // coordinates: fills the rounded rectangle with the gradient (see compositeGradient).
-    void fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient);
-    // The same over the whole picture but the whole pixels inside `hidden` (areas that something
-    // opaque will cover).
-    void fillGradientAround (std::initializer_list<juce::Rectangle<float>> hidden, juce::ColourGradient gradient);
+    // Straight into the picture's pixels, everything given in the component's coordinates: fills
+    // the rounded rectangle with the gradient (see compositeGradient), but for the whole pixels
+    // inside `hidden` (areas that something opaque will cover).
+    void fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient,
+                       std::initializer_list<juce::Rectangle<float>> hidden = {});
 
     bool isNull() const noexcept { return image.isNull(); }
     const Placement& getPlacement() const noexcept { return placement; }
@@ -48,7 +47,9 @@ private:
 // image (RGB or premultiplied ARGB), as filling the rounded rectangle `area` (in the image's
 // pixels, edges antialiased) with it would. Several times faster than the framework's fill, for
 // the large glows, shades and panels of a kept layer; within a level or two of it.
-void compositeGradient (juce::Image&, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient&);
+// Only the pixels `within` change, when it is given.
+void compositeGradient (juce::Image&, juce::Rectangle<float> area, float cornerSize, const juce::ColourGradient&,
+                        juce::Rectangle<int> within = {});
 
 // The whole pixels that lie entirely inside `area`.
 juce::Rectangle<int> largestWholePixelsWithin (juce::Rectangle<float> area);

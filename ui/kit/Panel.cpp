@@ -16,13 +16,18 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float r, DeviceL
     const bool light = lightTheme.load();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
+    // The shadow; in a kept layer only around the body, which is opaque.
+    const auto shadow = juce::Colours::black.withAlpha (light ? 0.06f : 0.28f);
+    const juce::Rectangle<float> shadowArea (x - 2.0f, y + 4.0f, juce::jmax (0.0f, w + 4.0f), juce::jmax (0.0f, h + 4.0f));
+    if (layer != nullptr)
     {
-        // The shadow shows only around the body, which is opaque.
-        juce::Graphics::ScopedSaveState saved (g);
-        if (layer != nullptr)
-            g.excludeClipRegion (panelInterior (area, r).toNearestIntEdges().toNearestInt());
-        g.setColour (juce::Colours::black.withAlpha (light ? 0.06f : 0.28f));
-        g.fillRoundedRectangle (x - 2.0f, y + 4.0f, juce::jmax (0.0f, w + 4.0f), juce::jmax (0.0f, h + 4.0f), r + 2.0f);
+        layer->fillGradient (shadowArea, r + 2.0f, juce::ColourGradient (shadow, 0.0f, 0.0f, shadow, 0.0f, 1.0f, false),
+                             { panelInterior (area, r) });
+    }
+    else
+    {
+        g.setColour (shadow);
+        g.fillRoundedRectangle (shadowArea, r + 2.0f);
     }
 
     const juce::ColourGradient body (p.panelTop, 0.0f, y, p.panelBottom, 0.0f, y + h, false);

@@ -78,6 +78,14 @@ void ScaledEditor::clearContent()
 
 void ScaledEditor::paint (juce::Graphics& g)
 {
+    // Only what the content leaves uncovered (a rounding's pixel at the edge): it paints the rest.
+    if (contentComponent != nullptr)
+    {
+        const auto covered = getLocalArea (contentComponent, contentComponent->getLocalBounds().toFloat());
+        g.excludeClipRegion ({ (int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                               (int) std::floor (covered.getRight()) - (int) std::ceil (covered.getX()),
+                               (int) std::floor (covered.getBottom()) - (int) std::ceil (covered.getY()) });
+    }
     g.fillAll (palette().background);
 }
 
