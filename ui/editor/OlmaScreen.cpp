@@ -297,20 +297,25 @@ void OlmaScreen::drawBackground (juce::Graphics& g, ziv::DeviceLayer* layer)
     // and a tick never repaints what lies behind it.
     if (auto* parent = getParentComponent())
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (getLocalBounds());
-        if (layer != nullptr)
+        const auto paintParentIn = [&] (juce::Rectangle<int> area)
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (area);
+            g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
+            parent->paint (g);
+        };
+        if (layer == nullptr)
+        {
+            paintParentIn (getLocalBounds());
+        }
+        else
         {
             // The screen's own fill is opaque: only its border and rounded corners let the backdrop through.
             const int W = getWidth(), H = getHeight(), c = (int) corner + 1;
-            juce::RectangleList<int> seen;
             for (const auto& r : { juce::Rectangle<int> (0, 0, W, 1), { 0, H - 1, W, 1 }, { 0, 0, 1, H }, { W - 1, 0, 1, H },
                                    { 0, 0, c, c }, { W - c, 0, c, c }, { 0, H - c, c, c }, { W - c, H - c, c, c } })
-                seen.add (r);
-            g.reduceClipRegion (seen);
+                paintParentIn (r);
         }
-        g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
-        parent->paint (g);
     }
 
     // The fill, and in the dark theme a vignette: clear in the middle, darkest in the corners.
