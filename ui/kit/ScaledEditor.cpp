@@ -16,6 +16,19 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processor) : AudioProcessorEdi
     if (&getLookAndFeel() != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);  // entering and leaving any control counts as the editor's
+}
+
+void ScaledEditor::mouseEnter (const juce::MouseEvent&)
+{
+    if (tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow> (this, 700);
+}
+
+void ScaledEditor::mouseExit (const juce::MouseEvent&)
+{
+    if (! isMouseOver (true))
+        tooltips.reset();
 }
 
 bool ScaledEditor::keyPressed (const juce::KeyPress& key)
@@ -34,6 +47,8 @@ bool ScaledEditor::keyPressed (const juce::KeyPress& key)
 
 ScaledEditor::~ScaledEditor()
 {
+    removeMouseListener (this);
+    tooltips.reset();
     stopTimer();
     writeWidthIfPending();
     setLookAndFeel (nullptr);

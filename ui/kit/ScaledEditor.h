@@ -27,6 +27,8 @@ public:
     void resized() override;
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
     // Called on every timer tick; the product's editor animates here.
     virtual void tick() {}
@@ -49,7 +51,9 @@ private:
     void writeWidthIfPending();
 
     juce::Component* contentComponent = nullptr;
-    juce::TooltipWindow tooltips { this, 700 };
+    // Only while the mouse is over the editor: its timer would otherwise ask the display for the
+    // mouse's position eight times a second in every open editor.
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     bool sizeSaveEnabled = false;
     bool sizeSavePending = false;
     int sizeSaveCountdown = 0;
