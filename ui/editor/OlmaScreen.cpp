@@ -94,7 +94,7 @@ void OlmaScreen::tick()
     hissLimitDb = readout.guardThresholdDb.load();
     steadyTicks = level == previousLevel ? juce::jmin (steadyTicks + 1, historyLength) : 0;
 
-    lastTickArea.clear();
+    lastTickPieceCount = 0;
 
     // A parameter the kept layer shows has moved: everything is drawn anew.
     const float presence = parameterValue (ParameterIDs::presence), air = parameterValue (ParameterIDs::air),
@@ -111,17 +111,24 @@ void OlmaScreen::tick()
     }
 
     // Only what moved: the particles' ring (four bands around the disc, which no particle
-    // reaches), the arc and number when what they show changed, the trace while it still moves.
+    // reaches), or with it the arc and number when what they show changed (the readout reaches
+    // into the bands: the orb as one piece then), and the trace while it still moves. The pieces
+    // never overlap, so asking for them allocates nothing once the lists have grown.
     const auto orb = getOrbArea();
-    const auto c = orbCentre();
-    const auto disc = juce::Rectangle<float> (c.x - particleFreeHalfSide, c.y - particleFreeHalfSide, 2.0f * particleFreeHalfSide,
-                                              2.0f * particleFreeHalfSide).getSmallestIntegerContainer().reduced (1);
-    askToRepaint (orb.withBottom (disc.getY()));
-    askToRepaint (orb.withTop (disc.getBottom()));
-    askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withRight (disc.getX()));
-    askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withLeft (disc.getRight()));
     if (shownReadout (displayedAirDb) != shownReadout (previousAir))
-        askToRepaint (getReadoutArea());
+    {
+        askToRepaint (orb.getUnion (getReadoutArea()));
+    }
+    else
+    {
+        const auto c = orbCentre();
+        const auto disc = juce::Rectangle<float> (c.x - particleFreeHalfSide, c.y - particleFreeHalfSide, 2.0f * particleFreeHalfSide,
+                                                  2.0f * particleFreeHalfSide).getSmallestIntegerContainer().reduced (1);
+        askToRepaint (orb.withBottom (disc.getY()));
+        askToRepaint (orb.withTop (disc.getBottom()));
+        askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withRight (disc.getX()));
+        askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withLeft (disc.getRight()));
+    }
     if (steadyTicks < historyLength || hissLimitDb != previousHiss)
         askToRepaint (getGuardArea());
 }
@@ -130,8 +137,17 @@ void OlmaScreen::askToRepaint (juce::Rectangle<int> area)
 {
     if (area.isEmpty())
         return;
-    lastTickArea.add (area);
+    if (lastTickPieceCount < lastTickPieces.size())
+        lastTickPieces[lastTickPieceCount++] = area;
     repaint (area);
+}
+
+juce::RectangleList<int> OlmaScreen::getLastTickArea() const
+{
+    juce::RectangleList<int> area;
+    for (size_t i = 0; i < lastTickPieceCount; ++i)
+        area.add (lastTickPieces[i]);
+    return area;
 }
 
 juce::int64 OlmaScreen::shownReadout (float airDb)

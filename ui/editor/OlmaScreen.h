@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <vector>
 
 class OlmaProcessor;
@@ -47,7 +48,7 @@ public:
 
     // What the last tick asked to repaint: the particles' ring, the readout when what it shows
     // changed, the trace while it moves.
-    const juce::RectangleList<int>& getLastTickArea() const noexcept { return lastTickArea; }
+    juce::RectangleList<int> getLastTickArea() const;
 
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
     float getHissLimitDb() const noexcept    { return hissLimitDb; }
@@ -123,7 +124,9 @@ private:
     juce::Image litArc;                // the arc fully lit over what lies under it, at device pixels
     juce::Point<int> litArcOrigin;     // where it lies in the kept layer
     juce::Path trace, dashes, line, unlitSegments, wedge;  // kept, so painting reuses their storage
-    juce::RectangleList<int> lastTickArea;
+    // What the last tick asked to repaint: a fixed few pieces, so a tick allocates nothing.
+    std::array<juce::Rectangle<int>, 6> lastTickPieces;
+    size_t lastTickPieceCount = 0;
     int steadyTicks = 0;  // ticks since the newest level last differed from the one before
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaScreen)
