@@ -1,5 +1,7 @@
 #include "DeviceLayer.h"
 
+#include <cstring>
+
 namespace ziv
 {
 bool DeviceLayer::Placement::operator== (const Placement& o) const
@@ -76,8 +78,8 @@ void DeviceLayer::drawTo (juce::Graphics& g) const
 namespace
 {
 // Blends the gradient's colour over a row of pixels at each pixel's opacity, in 8.8 fixed point
-// (the opacities quantised as the framework quantises its own). Branch-free: an opacity of 0
-// keeps the pixel and 256 replaces it. The colour goes from c0 to c1 along `t`.
+// (the opacities quantised as the framework quantises its own): an opacity of 0 keeps the pixel
+// and 256 replaces it. The colour goes from c0 to c1 along `t`. `scratch` holds 4 × n ints.
 template <typename Pixel>
 void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch, int n, const float* c0, const float* c1, bool oneColour)
 {
@@ -94,12 +96,20 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
         {
             if (a[i] == 256)
             {
-                // Opaque (a panel's body): long runs, so the branch costs nothing.
+                // An opaque run (a panel's body): one pixel written, then copied in doubling blocks.
+                int run = 1;
+                while (i + run < n && a[i + run] == 256)
+                    ++run;
                 p[Pixel::indexB] = (juce::uint8) b;
                 p[Pixel::indexG] = (juce::uint8) g;
                 p[Pixel::indexR] = (juce::uint8) r;
                 if constexpr (hasAlpha)
                     p[juce::PixelARGB::indexA] = 255;
+                const size_t total = (size_t) run * stride;
+                for (size_t done = stride; done < total; done *= 2)
+                    std::memcpy (p + done, p, juce::jmin (done, total - done));
+                i += run - 1;
+                p += (run - 1) * stride;
                 continue;
             }
             const int keep = 256 - a[i];
@@ -112,12 +122,19 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
         return;
     }
 
+    // The colours first, a channel at a time: loops the compiler vectorises.
+    int* colours[3] = { scratch + n, scratch + 2 * n, scratch + 3 * n };
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        const float from = c0[ch] + 0.5f, span = c1[ch] - c0[ch];
+        for (int i = 0; i < n; ++i)
+            colours[ch][i] = (int) (from + span * t[i]);
+    }
+
     for (int i = 0; i < n; ++i, p += stride)
     {
         const int keep = 256 - a[i];
-        const int b = (int) (c0[0] + (c1[0] - c0[0]) * t[i] + 0.5f);
-        const int g = (int) (c0[1] + (c1[1] - c0[1]) * t[i] + 0.5f);
-        const int r = (int) (c0[2] + (c1[2] - c0[2]) * t[i] + 0.5f);
+        const int b = colours[0][i], g = colours[1][i], r = colours[2][i];
         if (keep == 0)
         {
             p[Pixel::indexB] = (juce::uint8) b;
@@ -174,7 +191,7 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
 
     // Per row: the position along the gradient and the opacity of each pixel.
     std::vector<float> along ((size_t) pixelArea.getWidth()), alphas ((size_t) pixelArea.getWidth());
-    std::vector<int> scratch ((size_t) pixelArea.getWidth());
+    std::vector<int> scratch ((size_t) pixelArea.getWidth() * 4);  // opacities, then three channels
 
     for (int y = pixelArea.getY(); y < pixelArea.getBottom(); ++y)
     {
