@@ -125,7 +125,7 @@ void OlmaContent::paint (juce::Graphics& g)
     {
         backdropKey = key;
         ++backdropBuilds;
-        backdrop.prepare (key.placement, juce::Image::RGB);
+        backdrop.prepare (key.placement, juce::Image::RGB, true);  // the background and panels cover it
         juce::Graphics layer (backdrop.image);
         layer.addTransform (backdrop.getTransform());
         drawBackdrop (layer, &backdrop);

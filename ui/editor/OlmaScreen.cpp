@@ -245,7 +245,8 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
     staticKey = key;
     ++staticLayerBuilds;
     // With the parent's backdrop in it the layer is opaque, and an opaque picture is copied, not blended.
-    staticLayer.prepare (key.placement, getParentComponent() != nullptr ? juce::Image::RGB : juce::Image::ARGB);
+    // With its parent's backdrop at the corners and its own fill elsewhere, every pixel is drawn.
+    staticLayer.prepare (key.placement, getParentComponent() != nullptr ? juce::Image::RGB : juce::Image::ARGB, getParentComponent() != nullptr);
     auto& layer = staticLayer.image;
     const auto toLayer = staticLayer.getTransform();
     {

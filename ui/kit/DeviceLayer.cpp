@@ -27,15 +27,23 @@ DeviceLayer::Placement DeviceLayer::placementFor (juce::Graphics& g, const juce:
     return p;
 }
 
-void DeviceLayer::prepare (const Placement& newPlacement, juce::Image::PixelFormat format)
+void DeviceLayer::prepare (const Placement& newPlacement, juce::Image::PixelFormat format, bool drawingCoversEveryPixel)
 {
     placement = newPlacement;
     const int width = juce::jmax (1, (int) std::ceil ((float) placement.width * placement.scale + placement.phaseX));
     const int height = juce::jmax (1, (int) std::ceil ((float) placement.height * placement.scale + placement.phaseY));
-    if (image.getWidth() == width && image.getHeight() == height && image.getFormat() == format)
+    if (image.getWidth() != width || image.getHeight() != height || image.getFormat() != format)
+        image = juce::Image (format, width, height, false);
+    if (! drawingCoversEveryPixel)
+    {
         image.clear (image.getBounds());
+    }
     else
-        image = juce::Image (format, width, height, true);
+    {
+        // The last column and row can lie partly beyond the component, where nothing draws.
+        image.clear ({ width - 1, 0, 1, height });
+        image.clear ({ 0, height - 1, width, 1 });
+    }
 }
 
 juce::AffineTransform DeviceLayer::getTransform() const noexcept

@@ -21,8 +21,9 @@ public:
 
     static Placement placementFor (juce::Graphics&, const juce::Component&);
 
-    // Sizes the picture for `placement` and clears it; draw into it through getTransform().
-    void prepare (const Placement&, juce::Image::PixelFormat);
+    // Sizes the picture for `placement`, cleared unless the drawing will cover every pixel
+    // anyway; draw into it through getTransform().
+    void prepare (const Placement&, juce::Image::PixelFormat, bool drawingCoversEveryPixel = false);
     // From the component's coordinates to the picture's pixels.
     juce::AffineTransform getTransform() const noexcept;
     // Copies the picture to where the component is drawn.
