@@ -326,8 +326,14 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
     EXPECT_EQ (real ("stereo"), 1.0f);
     EXPECT_TRUE (c.stereoToggle.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (real ("stereo"), 0.0f);
+    c.header.nextButton.grabKeyboardFocus();
     c.header.nextButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+
+    // A switch that a click focused leaves Space to the host, whose transport it starts.
+    c.bypassToggle.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (c.bypassToggle.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (real ("bypass"), 0.0f);
 }
 
 TEST_F (HandsOn, TheFocusRingShowsForTheKeyboardOnly)

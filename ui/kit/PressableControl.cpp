@@ -30,7 +30,8 @@ void PressableControl::mouseUp (const juce::MouseEvent& e)
 
 bool PressableControl::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey)
+    // Only when the keyboard brought the focus: after a click, Space stays the host's (its transport).
+    if (! focusRingShown || (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey))
         return false;
     press();
     return true;

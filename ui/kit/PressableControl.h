@@ -14,9 +14,9 @@ void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerRa
 bool focusShowsRing (juce::Component::FocusChangeType) noexcept;
 
 // Base of the kit's clickable controls: pressed by a mouse release inside it, by Space or Return
-// while it has the keyboard focus, and by assistive technology, which also reads its title,
-// role and (for switches) its state. It takes the keyboard focus and shows the focus ring
-// when the keyboard brought it there.
+// while it has the keyboard focus that the keyboard brought (after a mouse click those keys
+// stay the host's), and by assistive technology, which also reads its title, role and (for
+// switches) its state. It shows the focus ring when the keyboard brought the focus.
 class PressableControl : public juce::Component, public juce::TooltipClient
 {
 public:
