@@ -85,13 +85,34 @@ void DeviceLayer::drawTo (juce::Graphics& g) const
 
 namespace
 {
+template <typename Pixel>
+inline void writePixel (juce::uint8* p, int b, int g, int r)
+{
+    p[Pixel::indexB] = (juce::uint8) b;
+    p[Pixel::indexG] = (juce::uint8) g;
+    p[Pixel::indexR] = (juce::uint8) r;
+    if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+        p[juce::PixelARGB::indexA] = 255;
+}
+
+// In 8.8 fixed point: an opacity of 0 keeps the pixel, 256 replaces it.
+template <typename Pixel>
+inline void blendPixel (juce::uint8* p, int b, int g, int r, int a)
+{
+    const int keep = 256 - a;
+    p[Pixel::indexB] = (juce::uint8) ((b * a + p[Pixel::indexB] * keep + 128) >> 8);
+    p[Pixel::indexG] = (juce::uint8) ((g * a + p[Pixel::indexG] * keep + 128) >> 8);
+    p[Pixel::indexR] = (juce::uint8) ((r * a + p[Pixel::indexR] * keep + 128) >> 8);
+    if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+        p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
+}
+
 // Blends the gradient's colour over a row of pixels at each pixel's opacity, in 8.8 fixed point
 // (the opacities quantised as the framework quantises its own): an opacity of 0 keeps the pixel
 // and 256 replaces it. The colour goes from c0 to c1 along `t`. `scratch` holds 4 × n ints.
 template <typename Pixel>
 void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch, int n, const float* c0, const float* c1, bool oneColour)
 {
-    constexpr bool hasAlpha = std::is_same_v<Pixel, juce::PixelARGB>;
     constexpr int stride = sizeof (Pixel);
     int* a = scratch;
     for (int i = 0; i < n; ++i)
@@ -108,11 +129,7 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
                 int run = 1;
                 while (i + run < n && a[i + run] == 256)
                     ++run;
-                p[Pixel::indexB] = (juce::uint8) b;
-                p[Pixel::indexG] = (juce::uint8) g;
-                p[Pixel::indexR] = (juce::uint8) r;
-                if constexpr (hasAlpha)
-                    p[juce::PixelARGB::indexA] = 255;
+                writePixel<Pixel> (p, b, g, r);
                 const size_t total = (size_t) run * stride;
                 for (size_t done = stride; done < total; done *= 2)
                     std::memcpy (p + done, p, juce::jmin (done, total - done));
@@ -120,12 +137,7 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
                 p += (run - 1) * stride;
                 continue;
             }
-            const int keep = 256 - a[i];
-            p[Pixel::indexB] = (juce::uint8) ((b * a[i] + p[Pixel::indexB] * keep + 128) >> 8);
-            p[Pixel::indexG] = (juce::uint8) ((g * a[i] + p[Pixel::indexG] * keep + 128) >> 8);
-            p[Pixel::indexR] = (juce::uint8) ((r * a[i] + p[Pixel::indexR] * keep + 128) >> 8);
-            if constexpr (hasAlpha)
-                p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a[i] + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
+            blendPixel<Pixel> (p, b, g, r, a[i]);
         }
         return;
     }
@@ -141,22 +153,10 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
 
     for (int i = 0; i < n; ++i, p += stride)
     {
-        const int keep = 256 - a[i];
-        const int b = colours[0][i], g = colours[1][i], r = colours[2][i];
-        if (keep == 0)
-        {
-            p[Pixel::indexB] = (juce::uint8) b;
-            p[Pixel::indexG] = (juce::uint8) g;
-            p[Pixel::indexR] = (juce::uint8) r;
-            if constexpr (hasAlpha)
-                p[juce::PixelARGB::indexA] = 255;
-            continue;
-        }
-        p[Pixel::indexB] = (juce::uint8) ((b * a[i] + p[Pixel::indexB] * keep + 128) >> 8);
-        p[Pixel::indexG] = (juce::uint8) ((g * a[i] + p[Pixel::indexG] * keep + 128) >> 8);
-        p[Pixel::indexR] = (juce::uint8) ((r * a[i] + p[Pixel::indexR] * keep + 128) >> 8);
-        if constexpr (hasAlpha)
-            p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a[i] + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
+        if (a[i] == 256)
+            writePixel<Pixel> (p, colours[0][i], colours[1][i], colours[2][i]);
+        else
+            blendPixel<Pixel> (p, colours[0][i], colours[1][i], colours[2][i], a[i]);
     }
 }
 } // namespace
@@ -268,17 +268,12 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
             rowColour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * t[0];
 
         auto* p = pixels.getLinePointer (y) + first * pixels.pixelStride;
-        if (rowOfOneColour)
-        {
-            if (hasAlpha)
-                blendRow<juce::PixelARGB> (p, alpha, t, scratch.data(), n, rowColour, rowColour, true);
-            else
-                blendRow<juce::PixelRGB> (p, alpha, t, scratch.data(), n, rowColour, rowColour, true);
-        }
-        else if (hasAlpha)
-            blendRow<juce::PixelARGB> (p, alpha, t, scratch.data(), n, c0, c1, oneColour);
+        const float* from = rowOfOneColour ? rowColour : c0;
+        const float* to = rowOfOneColour ? rowColour : c1;
+        if (hasAlpha)
+            blendRow<juce::PixelARGB> (p, alpha, t, scratch.data(), n, from, to, rowOfOneColour);
         else
-            blendRow<juce::PixelRGB> (p, alpha, t, scratch.data(), n, c0, c1, oneColour);
+            blendRow<juce::PixelRGB> (p, alpha, t, scratch.data(), n, from, to, rowOfOneColour);
     }
 }
 } // namespace ziv

@@ -1,5 +1,6 @@
 #include "ScaledEditor.h"
 
+#include "DeviceLayer.h"
 #include "Palette.h"
 #include "ThemeColours.h"
 #include "UserData.h"
@@ -96,10 +97,7 @@ void ScaledEditor::paint (juce::Graphics& g)
     // Only what the content leaves uncovered (a rounding's pixel at the edge): it paints the rest.
     if (contentComponent != nullptr)
     {
-        const auto covered = getLocalArea (contentComponent, contentComponent->getLocalBounds().toFloat());
-        g.excludeClipRegion ({ (int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
-                               (int) std::floor (covered.getRight()) - (int) std::ceil (covered.getX()),
-                               (int) std::floor (covered.getBottom()) - (int) std::ceil (covered.getY()) });
+        g.excludeClipRegion (largestWholePixelsWithin (getLocalArea (contentComponent, contentComponent->getLocalBounds().toFloat())));
     }
     g.fillAll (palette().background);
 }
