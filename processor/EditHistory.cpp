@@ -31,7 +31,7 @@ EditHistory::EditHistory (juce::AudioProcessor& p, PresetManager& m) : processor
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
 
-    presets.onLoadStarting = [this] (const juce::String& presetName) { beginStep ("Load " + presetName); };
+    presets.onLoadStarting = [this] (const juce::String& presetName) { beginStep ("Load " + presetName, false); };
     presets.onLoadEnded = [this] { endStep(); };
 }
 
@@ -92,7 +92,7 @@ void EditHistory::restore (const Snapshot& s)
     presets.setSelection (s.preset);
 }
 
-void EditHistory::beginStep (const juce::String& name)
+void EditHistory::beginStep (const juce::String& name, bool joinsRepeats)
 {
     // A host may change programs from a thread of its own: that makes no step.
     if (restoring || ! juce::MessageManager::existsAndIsCurrentThread())
@@ -100,6 +100,7 @@ void EditHistory::beginStep (const juce::String& name)
     if (openGestures++ == 0)
     {
         stepName = name;
+        stepJoinsRepeats = joinsRepeats;
         before = capture();
     }
 }
@@ -114,7 +115,7 @@ void EditHistory::endStep()
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
-    if (lastStep != nullptr && ! stepName.startsWith ("Load ") && lastStep->name == stepName && lastStep->after.values == before.values
+    if (lastStep != nullptr && stepJoinsRepeats && lastStep->name == stepName && lastStep->after.values == before.values
         && now - lastStepTime < joinRepeatsWithinMs)
     {
         lastStep->after = std::move (after);
@@ -144,7 +145,7 @@ void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsSta
     gestureOpen[(size_t) parameterIndex] = gestureIsStarting;
 
     if (gestureIsStarting)
-        beginStep (parameters[parameterIndex]->getName (64));
+        beginStep (parameters[parameterIndex]->getName (64), true);
     else
         endStep();
 }

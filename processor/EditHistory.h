@@ -24,8 +24,9 @@ public:
     juce::String getRedoDescription() const;
     void clear();
 
-    // Takes the gestures made until `endStep` as one step named `name` (nested calls join the outer step).
-    void beginStep (const juce::String& name);
+    // Takes the gestures made until `endStep` as one step named `name` (nested calls join the outer
+    // step). A step that `joinsRepeats` merges into the previous one of the same name made just before.
+    void beginStep (const juce::String& name, bool joinsRepeats);
     void endStep();
 
     // Repeats on one control within this time join the previous step.
@@ -53,6 +54,7 @@ private:
     std::vector<bool> gestureOpen;
     bool restoring = false;
     juce::String stepName;
+    bool stepJoinsRepeats = false;
     Snapshot before;
 
     Step* lastStep = nullptr;  // owned by undoManager; only compared, to join repeats
