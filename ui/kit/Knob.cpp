@@ -232,11 +232,21 @@ juce::PopupMenu Knob::buildContextMenu()
     return menu;
 }
 
+float Knob::getCaptionTop() const
+{
+    // Below the dial, and below the end labels when there are any.
+    return (float) diameter + 2.0f + (leftLabel.isNotEmpty() ? 10.0f : 0.0f);
+}
+
 juce::Rectangle<float> Knob::getValueTextArea() const
 {
     const bool small = diameter < largeDialFrom;
-    const float y = (float) diameter + 2.0f + (leftLabel.isNotEmpty() ? 10.0f : 0.0f);
-    return { 0.0f, y + (small ? 17.0f : 20.0f), (float) getWidth(), small ? 16.0f : 24.0f };
+    return { 0.0f, getCaptionTop() + (small ? 17.0f : 20.0f), (float) getWidth(), small ? 16.0f : 24.0f };
+}
+
+juce::Font Knob::getValueFont() const
+{
+    return diameter < largeDialFrom ? makeFont (12.5f, 0) : makeFont (20.0f, 1);
 }
 
 void Knob::showValueEditor()
@@ -245,11 +255,10 @@ void Knob::showValueEditor()
         return;
 
     const auto& p = palette();
-    const bool small = diameter < largeDialFrom;
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;
     editor.setJustification (juce::Justification::centred);
-    editor.setFont (small ? makeFont (12.5f, 0) : makeFont (20.0f, 1));
+    editor.setFont (getValueFont());
     editor.setColour (juce::TextEditor::backgroundColourId, p.controlFill);
     editor.setColour (juce::TextEditor::textColourId, p.text);
     editor.setColour (juce::TextEditor::highlightColourId, accents().primary.withAlpha (0.35f));
@@ -295,26 +304,24 @@ void Knob::paint (juce::Graphics& g)
     const auto& p = palette();
     const float w = (float) getWidth();
     const bool small = diameter < largeDialFrom;
-    float y = (float) diameter + 2.0f;
 
     if (leftLabel.isNotEmpty())
     {
         g.setColour (p.textSecondary);
         g.setFont (makeFont (9.5f, 0));
-        const juce::Rectangle<float> labels (4.0f, y - 12.0f, w - 8.0f, 12.0f);
+        const juce::Rectangle<float> labels (4.0f, (float) diameter - 10.0f, w - 8.0f, 12.0f);
         g.drawText (leftLabel, labels, juce::Justification::centredLeft, true);
         g.drawText (rightLabel, labels, juce::Justification::centredRight, true);
-        y += 10.0f;
     }
 
     g.setColour (p.text);
-    drawTrackedText (g, caption, { 0.0f, y, w, small ? 16.0f : 18.0f }, makeFont (small ? 11.0f : 13.0f, 2),
+    drawTrackedText (g, caption, { 0.0f, getCaptionTop(), w, small ? 16.0f : 18.0f }, makeFont (small ? 11.0f : 13.0f, 2),
                      small ? 2.0f : 3.0f, juce::Justification::centred);
 
     if (valueEditor == nullptr)
     {
         g.setColour (small ? p.textSecondary : p.text);
-        g.setFont (small ? makeFont (12.5f, 0) : makeFont (20.0f, 1));
+        g.setFont (getValueFont());
         g.drawText (getValueText(), getValueTextArea(), juce::Justification::centred, false);
     }
 

@@ -71,7 +71,9 @@ public:
     Dial slider;
 
 private:
+    float getCaptionTop() const;
     juce::Rectangle<float> getValueTextArea() const;
+    juce::Font getValueFont() const;
     void closeValueEditor (bool commit);
 
     juce::RangedAudioParameter* parameter;
