@@ -167,11 +167,12 @@ TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
 
     // While the audio moves everything: the particles, the arc and number, the trace.
     const auto moving = screen().getLastTickArea();
-    EXPECT_TRUE (moving.containsRectangle (screen().getReadoutArea()));
+    EXPECT_TRUE (moving.containsRectangle (screen().getNumberArea()));
     EXPECT_TRUE (moving.containsRectangle (screen().getGuardArea()));
-    EXPECT_LT (area (moving), whole * 6 / 10);
+    EXPECT_LT (area (moving), whole * 4 / 10);
 
-    // Silence: once the readout has settled and the trace is flat, only the particles move.
+    // Silence: once the readout has settled and the trace is flat, only the particles move, and
+    // they repaint only the parts of their ring where they are.
     auto& readout = const_cast<EngineReadout&> (processor->getReadout());
     readout.airGainDb.store (0.0f);
     readout.levelDb.store (-100.0f);
@@ -179,8 +180,38 @@ TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
         editor->timerCallback();
     const auto idle = screen().getLastTickArea();
     EXPECT_FALSE (idle.containsRectangle (screen().getGuardArea()));
-    EXPECT_FALSE (idle.containsRectangle (screen().getReadoutArea()));
-    EXPECT_LT (area (idle), whole / 3);
+    EXPECT_FALSE (idle.intersectsRectangle (screen().getNumberArea()));
+    EXPECT_LT (area (idle), whole / 10);
     expectSame ("idle");
     EXPECT_TRUE (screen().isOpaque()) << "the content behind the screen would repaint on every tick";
+}
+
+// A window repaints only what each tick asked for, over what it showed before: after ticks of
+// moving audio and of silence, at scale 1 and 1.6, nothing stale may remain anywhere.
+TEST_F (KeptLayer, TicksPaintedOnlyWhereTheyAskedLookWhole)
+{
+    for (int width : { 1100, 1760 })
+    {
+        editor->setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
+        play (1.0);
+        auto shown = render::component (*editor);
+        auto& readout = const_cast<EngineReadout&> (processor->getReadout());
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            if (tick == 30)  // the voice stops: the readout falls, the trace settles
+            {
+                readout.airGainDb.store (0.0f);
+                readout.levelDb.store (-100.0f);
+            }
+            editor->timerCallback();
+            juce::RectangleList<int> region;
+            for (const auto& r : screen().getLastTickArea())
+                region.add (editor->getLocalArea (&screen(), r.toFloat()).getSmallestIntegerContainer());
+            juce::Graphics g (shown);
+            g.reduceClipRegion (region);
+            editor->paintEntireComponent (g, false);
+        }
+        const auto d = compare (shown, render::component (*editor));
+        EXPECT_LE (d.largest, 2) << width << ": a stale pixel at " << d.at.toString() << ", off by " << d.largest;
+    }
 }

@@ -8,10 +8,12 @@
 #include "ui/kit/TrackedText.h"
 
 #include <complex>
+#include <cstdio>
 
 namespace
 {
 constexpr double pi = 3.141592653589793;
+constexpr float twoPi = 6.2831855f;
 
 // Easing of the displayed air gain per tick: fast rise, slower fall.
 constexpr float riseRate = 0.5f, fallRate = 0.15f;
@@ -19,10 +21,11 @@ constexpr float phasePerTick = 0.012f;
 
 constexpr float orbRadius = 146.0f;
 constexpr float particleReach = 207.0f;  // the farthest a particle's edge gets from the orb's centre
-constexpr float particleFreeHalfSide = 100.0f;  // a square no particle reaches (they stay 143 px out)
 constexpr float litArcInner = 111.0f, litArcOuter = 142.0f;  // the lit segments with their glow, short of the particles
 const juce::Rectangle<float> airCurveArea { 26.0f, 110.0f, 300.0f, 150.0f };
-constexpr int arcSegments = 64;
+constexpr float arcStart = 2.670354f, arcSweep = 5.340708f;  // radians left of the top, and the whole arc
+constexpr float segmentInner = 116.8f, segmentOuter = 137.24f;
+constexpr float litSegmentWidth = 3.0f, litGlowWidth = 7.0f;
 const juce::Colour hissColour (0xFFFF5F7E);
 
 juce::Colour panelFill()
@@ -52,6 +55,18 @@ void fillDashedLine (juce::Graphics& g, juce::Point<float> from, juce::Point<flo
     g.fillPath (dashed);
 }
 
+// Draws with the clip cut down to `area`, when any of it is to be painted. A path's fill works over
+// the whole of the clip's bounds, and a tick's clip is many small pieces spread over the screen.
+template <typename Draw>
+void drawWithin (juce::Graphics& g, juce::Rectangle<int> area, Draw&& draw)
+{
+    if (! g.clipRegionIntersects (area))
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    draw();
+}
+
 // |m0 + (m2 + j·m1·v) / (1 − v² + j·k·v)| with v = tan(π·f/fs) / g, in single precision.
 float magnitude (const SvfCoefficients& c, double frequency, double sampleRate)
 {
@@ -70,7 +85,7 @@ OlmaScreen::OlmaScreen (OlmaProcessor& p)
     for (int i = 0; i < particleCount; ++i)
     {
         const float u1 = random.nextFloat(), u2 = random.nextFloat(), u3 = random.nextFloat(), u4 = random.nextFloat();
-        particles.push_back ({ u1 * 6.2831855f, 1.02f + 0.35f * u2, 0.8f + 1.8f * u3, 0.2f + 0.8f * u4 });
+        particles.push_back ({ u1 * twoPi, 1.02f + 0.35f * u2, 0.8f + 1.8f * u3, 0.2f + 0.8f * u4 });
     }
     setInterceptsMouseClicks (false, false);
     // It paints its parent's backdrop into its kept layer: nothing behind it needs repainting.
@@ -81,7 +96,7 @@ OlmaScreen::~OlmaScreen() = default;
 
 void OlmaScreen::tick()
 {
-    const float previousAir = displayedAirDb, previousHiss = hissLimitDb;
+    const float previousAir = displayedAirDb, previousHiss = hissLimitDb, previousPhase = phase;
     const float previousLevel = levelHistory[(size_t) ((historyWriteIndex + historyLength - 1) % historyLength)];
 
     const auto& readout = processor.getReadout();
@@ -110,31 +125,34 @@ void OlmaScreen::tick()
         return;
     }
 
-    // Only what moved: the particles' ring (four bands around the disc, which no particle
-    // reaches), or with it the arc and number when what they show changed (the readout reaches
-    // into the bands: the orb as one piece then), and the trace while it still moves. The pieces
-    // never overlap, so asking for them allocates nothing once the lists have grown.
-    const auto orb = getOrbArea();
-    if (shownReadout (displayedAirDb) != shownReadout (previousAir))
+    // Only what moved: the particles from where they were to where they are (all of them fade
+    // every tick), gathered by where they are round the orb, the arc's segments that changed, the
+    // number when what it shows changed, and the trace while it still moves. A piece costs the
+    // window's system a request of its own, and many small ones cost more than a little more
+    // area: a few sectors round the ring cost the least.
+    std::array<juce::Rectangle<float>, particleSectors> sectors {};
+    for (const auto& particle : particles)
     {
-        askToRepaint (orb.getUnion (getReadoutArea()));
+        const auto moved = particleBounds (particle, previousPhase).getUnion (particleBounds (particle, phase))
+                               .expanded (1.0f);  // the edge's antialiasing
+        const auto sector = (size_t) juce::jlimit (0, particleSectors - 1, (int) (std::fmod (particleAngle (particle, phase), twoPi) / twoPi
+                                                                             * (float) particleSectors));
+        sectors[sector] = sectors[sector].isEmpty() ? moved : sectors[sector].getUnion (moved);
     }
-    else
-    {
-        const auto c = orbCentre();
-        const auto disc = juce::Rectangle<float> (c.x - particleFreeHalfSide, c.y - particleFreeHalfSide, 2.0f * particleFreeHalfSide,
-                                                  2.0f * particleFreeHalfSide).getSmallestIntegerContainer().reduced (1);
-        askToRepaint (orb.withBottom (disc.getY()));
-        askToRepaint (orb.withTop (disc.getBottom()));
-        askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withRight (disc.getX()));
-        askToRepaint (orb.withTop (disc.getY()).withBottom (disc.getBottom()).withLeft (disc.getRight()));
-    }
+    for (const auto& sector : sectors)
+        askToRepaint (sector.getSmallestIntegerContainer());
+    const auto before = shownReadout (previousAir), now = shownReadout (displayedAirDb);
+    if (before.lit != now.lit)
+        askToRepaint (getSegmentsArea (juce::jmin (before.lit, now.lit), juce::jmax (before.lit, now.lit)));
+    if (! before.sameNumber (now))
+        askToRepaint (getNumberArea());
     if (steadyTicks < historyLength || hissLimitDb != previousHiss)
         askToRepaint (getGuardArea());
 }
 
 void OlmaScreen::askToRepaint (juce::Rectangle<int> area)
 {
+    area = area.getIntersection (getLocalBounds());  // the particles' ring reaches beyond the screen
     if (area.isEmpty())
         return;
     if (lastTickPieceCount < lastTickPieces.size())
@@ -150,18 +168,24 @@ juce::RectangleList<int> OlmaScreen::getLastTickArea() const
     return area;
 }
 
-juce::int64 OlmaScreen::shownReadout (float airDb)
+OlmaScreen::ShownReadout OlmaScreen::shownReadout (float airDb)
 {
-    // What the arc, the glow and the number show of a gain: lit segments, glow alpha, hundredths.
-    const int lit = litSegments (airDb);
-    const int glow = juce::roundToInt ((juce::jlimit (0.0f, 1.0f, airDb * 0.125f) * 0.22f + 0.08f) * 255.0f);
-    return ((juce::int64) lit << 40) | ((juce::int64) glow << 32) | (juce::int64) (juce::uint32) juce::roundToInt (airDb * 100.0f);
+    ShownReadout shown;
+    shown.lit = litSegments (airDb);
+    shown.glow = juce::roundToInt ((juce::jlimit (0.0f, 1.0f, airDb * 0.125f) * 0.22f + 0.08f) * 255.0f);
+    std::snprintf (shown.text.data(), shown.text.size(), "%.1f", (double) airDb);
+    return shown;
+}
+
+float OlmaScreen::particleAngle (const Particle& particle, float atPhase)
+{
+    return particle.speed * atPhase * 0.25f + particle.angle;
 }
 
 juce::Rectangle<float> OlmaScreen::particleBounds (const Particle& particle, float atPhase) const
 {
     const auto c = orbCentre();
-    const float beta = particle.speed * atPhase * 0.25f + particle.angle;
+    const float beta = particleAngle (particle, atPhase);
     const float r = (std::sin (2.0f * atPhase + 3.0f * particle.angle) * 0.03f + particle.radius) * orbRadius;
     return { c.x + std::sin (beta) * r - particle.size / 2.0f, c.y - std::cos (beta) * r - particle.size / 2.0f,
              particle.size, particle.size };
@@ -185,6 +209,37 @@ juce::Rectangle<int> OlmaScreen::getReadoutArea() const
     // The arc meter's lit segments reach 137.24 + 3.5 pixels from the centre; the particles start beyond.
     const auto c = orbCentre();
     return juce::Rectangle<float> (c.x - 141.0f, c.y - 141.0f, 282.0f, 282.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OlmaScreen::getNumberArea() const
+{
+    // The inner glow (68.62 pixels and its ring's half width), the number's and the caption's
+    // boxes: well inside the particles' ring, which starts 143 pixels out.
+    const auto c = orbCentre();
+    return juce::Rectangle<float> (c.x - 111.0f, c.y - 71.0f, 222.0f, 142.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OlmaScreen::getSegmentsArea (int from, int to) const
+{
+    juce::Rectangle<int> area;
+    for (int i = juce::jmax (0, from); i < juce::jmin (to, arcSegments); ++i)
+        area = area.isEmpty() ? segmentAreas[(size_t) i] : area.getUnion (segmentAreas[(size_t) i]);
+    return area;
+}
+
+void OlmaScreen::resized()
+{
+    const auto c = orbCentre();
+    for (int i = 0; i < arcSegments; ++i)
+    {
+        const float theta = (float) i / (float) (arcSegments - 1) * arcSweep - arcStart;
+        const auto inner = juce::Point<float> (c.x + std::sin (theta) * segmentInner, c.y - std::cos (theta) * segmentInner);
+        const auto outer = juce::Point<float> (c.x + std::sin (theta) * segmentOuter, c.y - std::cos (theta) * segmentOuter);
+        segmentAreas[(size_t) i] = juce::Rectangle<float> (inner, outer)
+                                       .expanded (litGlowWidth / 2.0f + 1.0f)
+                                       .getSmallestIntegerContainer()
+                                       .getIntersection (getLocalBounds());
+    }
 }
 
 juce::Rectangle<int> OlmaScreen::getGuardArea() const
@@ -260,24 +315,41 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
     }
 
     // The fully lit arc over what lies under the readout, then the unlit scale into the layer.
-    const auto area = getReadoutArea();
-    const auto device = area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (layer.getBounds());
-    litArc = layer.getClippedImage (device).createCopy();
+    const auto deviceArea = [&] (juce::Rectangle<int> area)
+    { return area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (layer.getBounds()); };
+    litArc.area = getReadoutArea();
+    litArc.origin = deviceArea (getReadoutArea()).getPosition();
+    litArc.image = layer.getClippedImage (deviceArea (getReadoutArea())).createCopy();
     {
-        juce::Graphics g (litArc);
-        g.addTransform (toLayer.translated ((float) -device.getX(), (float) -device.getY()));
+        juce::Graphics g (litArc.image);
+        g.addTransform (toLayer.translated ((float) -litArc.origin.x, (float) -litArc.origin.y));
         drawArc (g, arcSegments, false);
     }
-    litArcOrigin = device.getPosition();
     {
         juce::Graphics g (layer);
         g.addTransform (toLayer);
         drawArc (g, 0, true);
     }
+
+    // The ring alone, to lie over the particles.
+    const auto c = orbCentre();
+    const auto ringBox = juce::Rectangle<float> (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius);
+    const auto ringArea = deviceArea (ringBox.expanded (2.0f).getSmallestIntegerContainer());
+    ring.area = ringBox.expanded (1.0f).getSmallestIntegerContainer();  // the stroke's half width and its antialiasing
+    ring.origin = ringArea.getPosition();
+    ring.image = juce::Image (juce::Image::ARGB, juce::jmax (1, ringArea.getWidth()), juce::jmax (1, ringArea.getHeight()), true);
+    {
+        juce::Graphics g (ring.image);
+        g.addTransform (toLayer.translated ((float) -ring.origin.x, (float) -ring.origin.y));
+        drawOrbRing (g);
+    }
 }
 
 void OlmaScreen::paint (juce::Graphics& g)
 {
+    for (size_t i = 0; i < particles.size(); ++i)
+        particleRects[i] = particleBounds (particles[i], phase);
+
     if (! cachingEnabled)
     {
         drawBackground (g, nullptr);
@@ -285,7 +357,7 @@ void OlmaScreen::paint (juce::Graphics& g)
         drawGuardPanel (g);
         drawGuardTrace (g);
         drawGuardStatus (g);
-        drawOrbBelowDisc (g);
+        drawOrbBelowDisc (g, getLocalBounds());
         drawOrbDisc (g);
         drawOrbReadout (g);
         return;
@@ -294,14 +366,40 @@ void OlmaScreen::paint (juce::Graphics& g)
     const auto key = keyFor (g);
     if (staticLayer.isNull() || key != staticKey)
         buildStaticLayer (key);
-    staticLayer.drawTo (g);
 
-    if (g.clipRegionIntersects (getGuardArea()))
-        drawGuardTrace (g);
-    if (g.clipRegionIntersects (getOrbArea()))
-        drawOrbBelowDisc (g);
-    if (g.clipRegionIntersects (getReadoutArea()))
-        drawOrbReadout (g);
+    // A tick's clip is many small pieces spread over the screen, and the framework's fills work
+    // over the clip's whole bounds: then each piece is composed on its own, from the kept layer
+    // up (pieces that overlap are simply composed again).
+    const int margin = (int) std::ceil (1.0f / staticKey.placement.scale);  // a device pixel at least
+    if (clipLiesWithinLastTick (g, margin))
+    {
+        for (size_t i = 0; i < lastTickPieceCount; ++i)
+        {
+            const auto piece = lastTickPieces[i].expanded (margin);
+            drawWithin (g, piece, [&] { compose (g, piece); });
+        }
+        return;
+    }
+    compose (g, getLocalBounds());
+}
+
+bool OlmaScreen::clipLiesWithinLastTick (juce::Graphics& g, int margin) const
+{
+    if (lastTickPieceCount == 0 || staticLayer.image.hasAlphaChannel())
+        return false;
+    juce::Graphics::ScopedSaveState saved (g);
+    for (size_t i = 0; i < lastTickPieceCount; ++i)
+        g.excludeClipRegion (lastTickPieces[i].expanded (margin));
+    return g.isClipEmpty();
+}
+
+void OlmaScreen::compose (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    staticLayer.drawPart (g, staticLayer.image, {}, area);
+    drawWithin (g, getGuardArea(), [&] { drawGuardTrace (g); });
+    if (area.intersects (getOrbArea()))
+        drawOrbBelowDisc (g, area);
+    drawWithin (g, getNumberArea(), [&] { drawOrbReadout (g); });
 }
 
 void OlmaScreen::drawBackground (juce::Graphics& g, ziv::DeviceLayer* layer)
@@ -486,7 +584,7 @@ void OlmaScreen::drawGuardStatus (juce::Graphics& g)
                           juce::Justification::centredLeft);
 }
 
-void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
+void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g, juce::Rectangle<int> area)
 {
     const auto& p = ziv::palette();
     const auto& a = ziv::accents();
@@ -494,44 +592,60 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g)
     const auto c = orbCentre();
     const float level = juce::jlimit (0.0f, 1.0f, displayedAirDb * 0.125f);
 
-    for (const auto& particle : particles)
+    for (size_t i = 0; i < particles.size(); ++i)
     {
-        // A pixel of margin for the edge's antialiasing.
-        const auto bounds = particleBounds (particle, phase);
-        if (! g.clipRegionIntersects (bounds.expanded (1.0f).getSmallestIntegerContainer()))
-            continue;  // nothing of it to draw here
-        const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
-                          * (light ? 0.7f : 1.0f);
-        g.setColour ((particle.speed > 0.6f ? a.secondary : a.primary).withAlpha (alpha));
-        g.fillEllipse (bounds);
+        const auto& particle = particles[i];
+        const auto bounds = particleRects[i];
+        const auto touched = bounds.expanded (1.0f).getSmallestIntegerContainer();  // with the edge's antialiasing
+        if (! touched.intersects (area))
+            continue;
+        drawWithin (g, touched, [&]
+        {
+            const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
+                              * (light ? 0.7f : 1.0f);
+            g.setColour ((particle.speed > 0.6f ? a.secondary : a.primary).withAlpha (alpha));
+            g.fillEllipse (bounds);
+        });
     }
-
-    g.setColour (a.primary.withAlpha (0.18f));
-    g.drawEllipse (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius, 1.2f);
 
     if (! cachingEnabled)
     {
+        drawOrbRing (g);
         drawArc (g, litSegments (displayedAirDb), true);
         return;
     }
 
-    // The arc as kept: the unlit scale lies in the kept layer; the lit part is copied from the
-    // fully lit picture, inside a wedge up to the last lit segment (segments never touch).
-    const int lit = litSegments (displayedAirDb);
-    if (lit == 0 || litArc.isNull() || ! g.clipRegionIntersects (getReadoutArea()))
-        return;
-    const float step = 5.340708f / (float) (arcSegments - 1);
-    juce::Graphics::ScopedSaveState saved (g);
-    wedge.clear();
-    wedge.addPieSegment (c.x - litArcOuter, c.y - litArcOuter, 2.0f * litArcOuter, 2.0f * litArcOuter, -2.670354f - step / 2.0f,
-                         -2.670354f + ((float) lit - 0.5f) * step, litArcInner / litArcOuter);
-    g.reduceClipRegion (wedge);
-    g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    const auto& placement = staticKey.placement;
-    g.drawImageTransformed (litArc, juce::AffineTransform::translation ((float) litArcOrigin.x - placement.phaseX,
-                                                                        (float) litArcOrigin.y - placement.phaseY)
-                                        .scaled (1.0f / placement.scale));
+    // The ring as kept, copied: stroking it anew under a tick's many small pieces costs far more.
+    drawKeptPicture (g, ring, area);
+
+    // The arc as kept: the unlit scale lies in the kept layer; each lit segment that is to be
+    // repainted is copied from the fully lit picture inside its own wedge (segments never touch).
+    const float step = arcSweep / (float) (arcSegments - 1);
+    for (int i = 0, lit = litSegments (displayedAirDb); i < lit; ++i)
+    {
+        if (! segmentAreas[(size_t) i].intersects (area))
+            continue;
+        drawWithin (g, segmentAreas[(size_t) i], [&]
+        {
+            wedge.clear();
+            wedge.addPieSegment (c.x - litArcOuter, c.y - litArcOuter, 2.0f * litArcOuter, 2.0f * litArcOuter,
+                                 -arcStart + ((float) i - 0.5f) * step, -arcStart + ((float) i + 0.5f) * step, litArcInner / litArcOuter);
+            g.reduceClipRegion (wedge);
+            drawKeptPicture (g, litArc, area);
+        });
+    }
+}
+
+void OlmaScreen::drawOrbRing (juce::Graphics& g)
+{
+    const auto c = orbCentre();
+    g.setColour (ziv::accents().primary.withAlpha (0.18f));
+    g.drawEllipse (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius, 1.2f);
+}
+
+void OlmaScreen::drawKeptPicture (juce::Graphics& g, const KeptPicture& picture, juce::Rectangle<int> area) const
+{
+    staticLayer.drawPart (g, picture.image, picture.origin, picture.area.getIntersection (area));
 }
 
 int OlmaScreen::litSegments (float airDb)
@@ -553,20 +667,20 @@ void OlmaScreen::drawArc (juce::Graphics& g, int lit, bool drawUnlit)
     for (int i = 0; i < arcSegments; ++i)
     {
         const float t = (float) i / (float) (arcSegments - 1);
-        const float theta = t * 5.340708f - 2.670354f;
-        const juce::Line<float> segment (c.x + std::sin (theta) * 116.8f, c.y - std::cos (theta) * 116.8f,
-                                         c.x + std::sin (theta) * 137.24f, c.y - std::cos (theta) * 137.24f);
+        const float theta = t * arcSweep - arcStart;
+        const juce::Line<float> segment (c.x + std::sin (theta) * segmentInner, c.y - std::cos (theta) * segmentInner,
+                                         c.x + std::sin (theta) * segmentOuter, c.y - std::cos (theta) * segmentOuter);
         if (i < lit)
         {
             const auto colour = a.primary.interpolatedWith (a.secondary, t);
             g.setColour (colour.withAlpha (0.25f));
-            g.drawLine (segment, 7.0f);
+            g.drawLine (segment, litGlowWidth);
             g.setColour (colour);
-            g.drawLine (segment, 3.0f);
+            g.drawLine (segment, litSegmentWidth);
         }
         else if (drawUnlit)
         {
-            unlitSegments.addLineSegment (segment, 3.0f);
+            unlitSegments.addLineSegment (segment, litSegmentWidth);
         }
     }
     g.setColour (ziv::palette().tickOff);
@@ -602,7 +716,7 @@ void OlmaScreen::drawOrbReadout (juce::Graphics& g)
 
     g.setColour (p.text);
     g.setFont (ziv::makeFont (52.0f, 2));
-    g.drawText ("+" + juce::String (displayedAirDb, 1), juce::Rectangle<float> (c.x - 110.0f, c.y - 34.0f, 220.0f, 60.0f),
+    g.drawText ("+" + juce::String (shownReadout (displayedAirDb).text.data()), juce::Rectangle<float> (c.x - 110.0f, c.y - 34.0f, 220.0f, 60.0f),
                 juce::Justification::centred, true);
     ziv::drawCaption (g, "dB AIR", { c.x - 60.0f, c.y + 28.0f, 120.0f, 14.0f }, p.textSecondary, 10.5f, 3.0f,
                       juce::Justification::centred);

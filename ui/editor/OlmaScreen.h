@@ -23,6 +23,8 @@ class OlmaScreen : public juce::Component
 public:
     static constexpr int historyLength = 120;
     static constexpr int particleCount = 70;
+    static constexpr int arcSegments = 64;
+    static constexpr int particleSectors = 16;  // the ring's pieces when a tick repaints the particles
 
     struct Particle
     {
@@ -34,20 +36,23 @@ public:
 
     void tick();
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     // Off: everything is drawn afresh on every paint, as the picture the kept layer must match.
     void setCachingEnabled (bool shouldCache);
     // How often the kept layer was drawn: once per size, scale, theme and shown parameter values.
     int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
 
-    // Where the moving parts lie: the particles' ring, the arc meter with the number, and the
-    // guard panel's trace and hiss limit.
+    // Where the moving parts lie: the particles' ring, the arc meter with the number, the number
+    // with its glow and caption alone, and the guard panel's trace and hiss limit.
     juce::Rectangle<int> getOrbArea() const;
     juce::Rectangle<int> getReadoutArea() const;
+    juce::Rectangle<int> getNumberArea() const;
     juce::Rectangle<int> getGuardArea() const;
 
-    // What the last tick asked to repaint: the particles' ring, the readout when what it shows
-    // changed, the trace while it moves.
+    // What the last tick asked to repaint: each particle where it was and where it is, the arc's
+    // segments that lit up or went out, the number when what it shows changed, the trace while
+    // it moves.
     juce::RectangleList<int> getLastTickArea() const;
 
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
@@ -88,6 +93,10 @@ private:
     };
 
     LayerKey keyFor (juce::Graphics&) const;
+    // Whether all of the clip lies within the last tick's pieces, each widened by `margin`.
+    bool clipLiesWithinLastTick (juce::Graphics&, int margin) const;
+    // The kept layer and the moving parts over it, where they meet `area`.
+    void compose (juce::Graphics&, juce::Rectangle<int> area);
     void buildStaticLayer (const LayerKey&);
 
     // Into `layer` when given, with the vignette composited straight into its pixels.
@@ -96,14 +105,25 @@ private:
     void drawGuardPanel (juce::Graphics&);       // panel, title and state word
     void drawGuardStatus (juce::Graphics&);      // the status line
     void drawGuardTrace (juce::Graphics&);       // hiss limit and level trace: moves every tick
-    void drawOrbBelowDisc (juce::Graphics&);     // particles, ring, arc meter: moves every tick
+    void drawOrbBelowDisc (juce::Graphics&, juce::Rectangle<int> area);  // particles, ring, arc meter: moves every tick
+    void drawOrbRing (juce::Graphics&);
     void drawOrbDisc (juce::Graphics&);
     void drawOrbReadout (juce::Graphics&);       // inner glow, number and caption: moves every tick
     float parameterValue (const char* id) const;
     juce::Point<float> orbCentre() const;
+    static float particleAngle (const Particle&, float atPhase);  // radians clockwise from the top
     juce::Rectangle<float> particleBounds (const Particle&, float atPhase) const;
-    static juce::int64 shownReadout (float airDb);
+    // What the arc, the glow and the number show of a gain: two gains that show alike need no repaint.
+    struct ShownReadout
+    {
+        int lit = 0, glow = 0;
+        std::array<char, 16> text {};  // the number as drawn, without its sign
+
+        bool sameNumber (const ShownReadout& o) const { return glow == o.glow && text == o.text; }
+    };
+    static ShownReadout shownReadout (float airDb);
     static int litSegments (float airDb);
+    juce::Rectangle<int> getSegmentsArea (int from, int to) const;  // arc segments [from, to)
     void drawArc (juce::Graphics&, int lit, bool drawUnlit);
     void askToRepaint (juce::Rectangle<int>);
 
@@ -121,11 +141,22 @@ private:
     int staticLayerBuilds = 0;
     float lastPresence = -1, lastAir = -1, lastClean = -1;
     double lastSampleRate = 0;
-    juce::Image litArc;                // the arc fully lit over what lies under it, at device pixels
-    juce::Point<int> litArcOrigin;     // where it lies in the kept layer
+    // A picture kept beside the layer, at device pixels: where it lies in the layer, and the
+    // part of the screen it is copied over.
+    struct KeptPicture
+    {
+        juce::Image image;
+        juce::Point<int> origin;
+        juce::Rectangle<int> area;
+    };
+    void drawKeptPicture (juce::Graphics&, const KeptPicture&, juce::Rectangle<int> area) const;  // only over `area`
+    KeptPicture litArc;  // the arc fully lit over what lies under it
+    KeptPicture ring;    // the orb's ring alone, drawn over the particles
     juce::Path trace, dashes, line, unlitSegments, wedge;  // kept, so painting reuses their storage
-    // What the last tick asked to repaint: a fixed few pieces, so a tick allocates nothing.
-    std::array<juce::Rectangle<int>, 6> lastTickPieces;
+    std::array<juce::Rectangle<float>, particleCount> particleRects;  // where each particle is drawn, this paint
+    std::array<juce::Rectangle<int>, arcSegments> segmentAreas;  // each arc segment with its glow, for this size
+    // What the last tick asked to repaint: a fixed number of pieces, so a tick allocates nothing.
+    std::array<juce::Rectangle<int>, particleSectors + 3> lastTickPieces;
     size_t lastTickPieceCount = 0;
     int steadyTicks = 0;  // ticks since the newest level last differed from the one before
 

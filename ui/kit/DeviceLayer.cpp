@@ -76,11 +76,25 @@ void DeviceLayer::fillGradient (juce::Rectangle<float> area, float cornerSize, j
 
 void DeviceLayer::drawTo (juce::Graphics& g) const
 {
+    drawPart (g, image, {}, g.getClipBounds().getIntersection ({ placement.width, placement.height }));
+}
+
+void DeviceLayer::drawPart (juce::Graphics& g, const juce::Image& part, juce::Point<int> origin, juce::Rectangle<int> area) const
+{
+    // Only the pixels under `area`: the framework's copy works over the whole of the picture it
+    // is given, however little of it the clip lets through.
+    const auto device = area.toFloat().transformedBy (getTransform()).getSmallestIntegerContainer() - origin;
+    const auto within = device.getIntersection (part.getBounds());
+    if (within.isEmpty())
+        return;
     // Whole device pixels: a plain copy, no resampling.
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (-placement.phaseX, -placement.phaseY).scaled (1.0f / placement.scale));
+    g.drawImageTransformed (within == part.getBounds() ? part : part.getClippedImage (within),
+                            juce::AffineTransform::translation ((float) (origin.x + within.getX()) - placement.phaseX,
+                                                                (float) (origin.y + within.getY()) - placement.phaseY)
+                                .scaled (1.0f / placement.scale));
 }
 
 namespace
