@@ -4,7 +4,7 @@
 // as audio would move it (a thread stores new values every 10 ms, as the audio thread does; its
 // own CPU time is the audio thread's, not the editor's, and is left out).
 //
-//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/olma_editor_cpu_bench [--seconds N] [--runs N] [--before] [--width W]
+//   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/olma_editor_cpu_bench [--seconds N] [--runs N] [--before] [--width W] [--live]
 //
 // Each measurement runs in a process of its own, on the blocking message loop that a host or the
 // standalone program runs (the framework's timed loop polls every millisecond, which no host does).
@@ -164,6 +164,7 @@ int main (int argc, char** argv)
     int runs = 3;
     bool before = false;
     int onlyWidth = 0;  // for profiling one size
+    bool liveOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg (argv[i]);
@@ -182,6 +183,8 @@ int main (int argc, char** argv)
             before = true;
         else if (arg == "--width" && i + 1 < argc)
             onlyWidth = std::atoi (argv[++i]);
+        else if (arg == "--live")
+            liveOnly = true;
     }
 
     const auto median = [&] (int width, bool light, bool live)
@@ -201,7 +204,7 @@ int main (int argc, char** argv)
             continue;
         for (bool light : { false, true })
         {
-            const double idle = median (width, light, false);
+            const double idle = liveOnly ? 0.0 : median (width, light, false);
             const double live = median (width, light, true);
             if (idle < 0.0 || live < 0.0)
             {

@@ -26,6 +26,7 @@ const juce::Rectangle<float> airCurveArea { 26.0f, 110.0f, 300.0f, 150.0f };
 constexpr float arcStart = 2.670354f, arcSweep = 5.340708f;  // radians left of the top, and the whole arc
 constexpr float segmentInner = 116.8f, segmentOuter = 137.24f;
 constexpr float litSegmentWidth = 3.0f, litGlowWidth = 7.0f;
+constexpr float numberGlowRadius = 68.62f;
 const juce::Colour hissColour (0xFFFF5F7E);
 
 juce::Colour panelFill()
@@ -331,8 +332,22 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
         drawArc (g, 0, true);
     }
 
-    // The ring alone, to lie over the particles.
     const auto c = orbCentre();
+
+    // The glow behind the number at full strength: a tick copies it at the strength it shows,
+    // where filling the gradient anew through the editor's scale costs far more.
+    const auto glowBox = juce::Rectangle<float> (c.x - numberGlowRadius, c.y - numberGlowRadius, 2.0f * numberGlowRadius, 2.0f * numberGlowRadius);
+    const auto glowArea = deviceArea (glowBox.expanded (2.0f).getSmallestIntegerContainer());
+    numberGlow.area = glowBox.expanded (1.0f).getSmallestIntegerContainer();
+    numberGlow.origin = glowArea.getPosition();
+    numberGlow.image = juce::Image (juce::Image::ARGB, juce::jmax (1, glowArea.getWidth()), juce::jmax (1, glowArea.getHeight()), true);
+    {
+        juce::Graphics g (numberGlow.image);
+        g.addTransform (toLayer.translated ((float) -numberGlow.origin.x, (float) -numberGlow.origin.y));
+        drawNumberGlow (g, ziv::accents().primary);
+    }
+
+    // The ring alone, to lie over the particles.
     const auto ringBox = juce::Rectangle<float> (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius);
     const auto ringArea = deviceArea (ringBox.expanded (2.0f).getSmallestIntegerContainer());
     ring.area = ringBox.expanded (1.0f).getSmallestIntegerContainer();  // the stroke's half width and its antialiasing
@@ -643,9 +658,16 @@ void OlmaScreen::drawOrbRing (juce::Graphics& g)
     g.drawEllipse (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius, 1.2f);
 }
 
-void OlmaScreen::drawKeptPicture (juce::Graphics& g, const KeptPicture& picture, juce::Rectangle<int> area) const
+void OlmaScreen::drawKeptPicture (juce::Graphics& g, const KeptPicture& picture, juce::Rectangle<int> area, float opacity) const
 {
-    staticLayer.drawPart (g, picture.image, picture.origin, picture.area.getIntersection (area));
+    staticLayer.drawPart (g, picture.image, picture.origin, picture.area.getIntersection (area), opacity);
+}
+
+void OlmaScreen::drawNumberGlow (juce::Graphics& g, juce::Colour colour)
+{
+    const auto c = orbCentre();
+    g.setGradientFill (juce::ColourGradient (colour, c.x, c.y, colour.withAlpha (0.0f), c.x + numberGlowRadius, c.y, true));
+    g.fillEllipse (c.x - numberGlowRadius, c.y - numberGlowRadius, 2.0f * numberGlowRadius, 2.0f * numberGlowRadius);
 }
 
 int OlmaScreen::litSegments (float airDb)
@@ -707,12 +729,13 @@ void OlmaScreen::drawOrbReadout (juce::Graphics& g)
     const auto c = orbCentre();
     const float level = juce::jlimit (0.0f, 1.0f, displayedAirDb * 0.125f);
 
-    const float glow = 68.62f;
-    g.setGradientFill (juce::ColourGradient (a.primary.withAlpha (level * 0.22f + 0.08f), c.x, c.y,
-                                             a.primary.withAlpha (0.0f), c.x + glow, c.y, true));
-    g.fillEllipse (c.x - glow, c.y - glow, 2.0f * glow, 2.0f * glow);
+    const auto glowColour = a.primary.withAlpha (level * 0.22f + 0.08f);
+    if (cachingEnabled && numberGlow.image.isValid())
+        drawKeptPicture (g, numberGlow, getNumberArea(), glowColour.getFloatAlpha());
+    else
+        drawNumberGlow (g, glowColour);
     g.setColour (a.primary.withAlpha (0.55f));
-    g.drawEllipse (c.x - glow, c.y - glow, 2.0f * glow, 2.0f * glow, 1.4f);
+    g.drawEllipse (c.x - numberGlowRadius, c.y - numberGlowRadius, 2.0f * numberGlowRadius, 2.0f * numberGlowRadius, 1.4f);
 
     g.setColour (p.text);
     g.setFont (ziv::makeFont (52.0f, 2));

@@ -149,9 +149,11 @@ private:
         juce::Point<int> origin;
         juce::Rectangle<int> area;
     };
-    void drawKeptPicture (juce::Graphics&, const KeptPicture&, juce::Rectangle<int> area) const;  // only over `area`
+    void drawKeptPicture (juce::Graphics&, const KeptPicture&, juce::Rectangle<int> area, float opacity = 1.0f) const;  // only over `area`
+    void drawNumberGlow (juce::Graphics&, juce::Colour centre);
     KeptPicture litArc;  // the arc fully lit over what lies under it
     KeptPicture ring;    // the orb's ring alone, drawn over the particles
+    KeptPicture numberGlow;  // the glow behind the number at full strength
     juce::Path trace, dashes, line, unlitSegments, wedge;  // kept, so painting reuses their storage
     std::array<juce::Rectangle<float>, particleCount> particleRects;  // where each particle is drawn, this paint
     std::array<juce::Rectangle<int>, arcSegments> segmentAreas;  // each arc segment with its glow, for this size

@@ -79,7 +79,8 @@ void DeviceLayer::drawTo (juce::Graphics& g) const
     drawPart (g, image, {}, g.getClipBounds().getIntersection ({ placement.width, placement.height }));
 }
 
-void DeviceLayer::drawPart (juce::Graphics& g, const juce::Image& part, juce::Point<int> origin, juce::Rectangle<int> area) const
+void DeviceLayer::drawPart (juce::Graphics& g, const juce::Image& part, juce::Point<int> origin, juce::Rectangle<int> area,
+                            float opacity) const
 {
     // Only the pixels under `area`: the framework's copy works over the whole of the picture it
     // is given, however little of it the clip lets through.
@@ -89,7 +90,7 @@ void DeviceLayer::drawPart (juce::Graphics& g, const juce::Image& part, juce::Po
         return;
     // Whole device pixels: a plain copy, no resampling.
     juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);  // an image is drawn at the current colour's opacity
+    g.setOpacity (opacity);  // an image is drawn at the current colour's opacity
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (within == part.getBounds() ? part : part.getClippedImage (within),
                             juce::AffineTransform::translation ((float) (origin.x + within.getX()) - placement.phaseX,

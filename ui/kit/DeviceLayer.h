@@ -29,8 +29,9 @@ public:
     // Copies the picture to where the component is drawn.
     void drawTo (juce::Graphics&) const;
     // Copies a picture kept beside this one, lying at `origin` in this one's pixels, over `area`
-    // of the component: only the device pixels that the area touches.
-    void drawPart (juce::Graphics&, const juce::Image& part, juce::Point<int> origin, juce::Rectangle<int> area) const;
+    // of the component: only the device pixels that the area touches, at `opacity`.
+    void drawPart (juce::Graphics&, const juce::Image& part, juce::Point<int> origin, juce::Rectangle<int> area,
+                   float opacity = 1.0f) const;
 
     // Straight into the picture's pixels, everything given in the component's coordinates: fills
     // the rounded rectangle with the gradient (see compositeGradient), but for the whole pixels

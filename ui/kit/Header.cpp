@@ -11,6 +11,7 @@ namespace
 {
 constexpr float rowY = 28.0f, rowHeight = 34.0f;
 constexpr float letteringHeight = 46.0f, letteringCentreY = 34.0f;
+constexpr int glowRadius = 14;
 
 // The outline of `text` laid out on one line with its baseline at (x, baseline).
 juce::Path textOutline (const juce::String& text, const juce::Font& font, float x, float baseline)
@@ -148,7 +149,17 @@ void Header::paintLettering (juce::Graphics& g, float cx)
     g.setColour (ink);
     g.fillPath (A);
 
-    juce::DropShadow (a.primary.withAlpha ((juce::uint8) 0x8C), 14, {}).drawForPath (g, B);
+    const juce::DropShadow shadow (a.primary.withAlpha ((juce::uint8) 0x8C), glowRadius, {});
+    const auto placement = DeviceLayer::placementFor (g, *this);
+    if (glowLayer.isNull() || glowLayer.getPlacement() != placement || glowColour != shadow.colour.getARGB())
+    {
+        glowColour = shadow.colour.getARGB();
+        glowLayer.prepare (placement, juce::Image::ARGB);
+        juce::Graphics layer (glowLayer.image);
+        layer.addTransform (glowLayer.getTransform());
+        shadow.drawForPath (layer, B);
+    }
+    glowLayer.drawPart (g, glowLayer.image, {}, B.getBounds().getSmallestIntegerContainer().expanded (glowRadius + 1));
     const auto box = B.getBounds();
     g.setGradientFill (juce::ColourGradient (a.primary, 0, box.getY(), a.secondary, 0, box.getBottom(), false));
     g.fillPath (B);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceLayer.h"
 #include "IconButton.h"
 #include "PresetBox.h"
 #include "ThemeToggle.h"
@@ -27,6 +28,10 @@ private:
     void paintLettering (juce::Graphics&, float centreX);
 
     juce::String title, subtitle;
+    // The blurred glow behind "V-", at the device's pixels: the same in both themes, so it is
+    // blurred once per size and scale and then only copied.
+    DeviceLayer glowLayer;
+    juce::uint32 glowColour = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
