@@ -9,6 +9,7 @@
 
 #include <complex>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -298,6 +299,8 @@ OlmaScreen::LayerKey OlmaScreen::keyFor (juce::Graphics& g) const
 
 void OlmaScreen::buildStaticLayer (const LayerKey& key)
 {
+    // The ring and the number's glow are drawn in the accent alone, the same in both themes.
+    const bool accentPicturesStale = ring.image.isNull() || key.placement != staticKey.placement || key.primary != staticKey.primary;
     staticKey = key;
     ++staticLayerBuilds;
     // With the parent's backdrop in it the layer is opaque, and an opaque picture is copied, not blended.
@@ -315,12 +318,23 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
         drawOrbDisc (g);
     }
 
-    // The fully lit arc over what lies under the readout, then the unlit scale into the layer.
+    // The fully lit arc over what lies under the readout (its storage reused while the size
+    // stays), then the unlit scale into the layer.
     const auto deviceArea = [&] (juce::Rectangle<int> area)
     { return area.toFloat().transformedBy (toLayer).getSmallestIntegerContainer().getIntersection (layer.getBounds()); };
+    const auto readout = deviceArea (getReadoutArea());
     litArc.area = getReadoutArea();
-    litArc.origin = deviceArea (getReadoutArea()).getPosition();
-    litArc.image = layer.getClippedImage (deviceArea (getReadoutArea())).createCopy();
+    litArc.origin = readout.getPosition();
+    if (litArc.image.getBounds() != readout.withZeroOrigin() || litArc.image.getFormat() != layer.getFormat())
+        litArc.image = juce::Image (layer.getFormat(), juce::jmax (1, readout.getWidth()), juce::jmax (1, readout.getHeight()), false);
+    if (! readout.isEmpty())
+    {
+        const juce::Image::BitmapData from (layer, readout.getX(), readout.getY(), readout.getWidth(), readout.getHeight(),
+                                            juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (litArc.image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < readout.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (readout.getWidth() * from.pixelStride));
+    }
     {
         juce::Graphics g (litArc.image);
         g.addTransform (toLayer.translated ((float) -litArc.origin.x, (float) -litArc.origin.y));
@@ -331,33 +345,28 @@ void OlmaScreen::buildStaticLayer (const LayerKey& key)
         g.addTransform (toLayer);
         drawArc (g, 0, true);
     }
+    if (! accentPicturesStale)
+        return;
 
+    // Drawn alone at the device's pixels into a clear picture of `box` (with a pixel's margin).
+    const auto keep = [&] (KeptPicture& picture, juce::Rectangle<float> box, auto&& draw)
+    {
+        const auto area = deviceArea (box.expanded (2.0f).getSmallestIntegerContainer());
+        picture.area = box.expanded (1.0f).getSmallestIntegerContainer();
+        picture.origin = area.getPosition();
+        picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+        juce::Graphics g (picture.image);
+        g.addTransform (toLayer.translated ((float) -picture.origin.x, (float) -picture.origin.y));
+        draw (g);
+    };
     const auto c = orbCentre();
+    const auto around = [&] (float radius) { return juce::Rectangle<float> (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius); };
 
     // The glow behind the number at full strength: a tick copies it at the strength it shows,
     // where filling the gradient anew through the editor's scale costs far more.
-    const auto glowBox = juce::Rectangle<float> (c.x - numberGlowRadius, c.y - numberGlowRadius, 2.0f * numberGlowRadius, 2.0f * numberGlowRadius);
-    const auto glowArea = deviceArea (glowBox.expanded (2.0f).getSmallestIntegerContainer());
-    numberGlow.area = glowBox.expanded (1.0f).getSmallestIntegerContainer();
-    numberGlow.origin = glowArea.getPosition();
-    numberGlow.image = juce::Image (juce::Image::ARGB, juce::jmax (1, glowArea.getWidth()), juce::jmax (1, glowArea.getHeight()), true);
-    {
-        juce::Graphics g (numberGlow.image);
-        g.addTransform (toLayer.translated ((float) -numberGlow.origin.x, (float) -numberGlow.origin.y));
-        drawNumberGlow (g, ziv::accents().primary);
-    }
-
+    keep (numberGlow, around (numberGlowRadius), [&] (juce::Graphics& g) { drawNumberGlow (g, ziv::accents().primary); });
     // The ring alone, to lie over the particles.
-    const auto ringBox = juce::Rectangle<float> (c.x - orbRadius, c.y - orbRadius, 2.0f * orbRadius, 2.0f * orbRadius);
-    const auto ringArea = deviceArea (ringBox.expanded (2.0f).getSmallestIntegerContainer());
-    ring.area = ringBox.expanded (1.0f).getSmallestIntegerContainer();  // the stroke's half width and its antialiasing
-    ring.origin = ringArea.getPosition();
-    ring.image = juce::Image (juce::Image::ARGB, juce::jmax (1, ringArea.getWidth()), juce::jmax (1, ringArea.getHeight()), true);
-    {
-        juce::Graphics g (ring.image);
-        g.addTransform (toLayer.translated ((float) -ring.origin.x, (float) -ring.origin.y));
-        drawOrbRing (g);
-    }
+    keep (ring, around (orbRadius), [&] (juce::Graphics& g) { drawOrbRing (g); });
 }
 
 void OlmaScreen::paint (juce::Graphics& g)
