@@ -122,6 +122,18 @@ inline void blendPixel (juce::uint8* p, int b, int g, int r, int a)
         p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
 }
 
+// An opaque run (a panel's body) of one colour: one pixel written, then copied in doubling blocks.
+template <typename Pixel>
+inline void fillRun (juce::uint8* p, int count, int b, int g, int r)
+{
+    if (count <= 0)
+        return;
+    writePixel<Pixel> (p, b, g, r);
+    const size_t total = (size_t) count * sizeof (Pixel);
+    for (size_t done = sizeof (Pixel); done < total; done *= 2)
+        std::memcpy (p + done, p, juce::jmin (done, total - done));
+}
+
 // Blends the gradient's colour over a row of pixels at each pixel's opacity, in 8.8 fixed point
 // (the opacities quantised as the framework quantises its own): an opacity of 0 keeps the pixel
 // and 256 replaces it. The colour goes from c0 to c1 along `t`. `scratch` holds 4 × n ints.
@@ -140,14 +152,10 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
         {
             if (a[i] == 256)
             {
-                // An opaque run (a panel's body): one pixel written, then copied in doubling blocks.
                 int run = 1;
                 while (i + run < n && a[i + run] == 256)
                     ++run;
-                writePixel<Pixel> (p, b, g, r);
-                const size_t total = (size_t) run * stride;
-                for (size_t done = stride; done < total; done *= 2)
-                    std::memcpy (p + done, p, juce::jmin (done, total - done));
+                fillRun<Pixel> (p, run, b, g, r);
                 i += run - 1;
                 p += (run - 1) * stride;
                 continue;
@@ -207,6 +215,7 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
     const float radius = std::sqrt (length2), invRadius = 1.0f / radius;
     const bool radial = gradient.isRadial;
     const bool transparentOutside = radial && outer.isTransparent();
+    const bool opaque = inner.isOpaque() && outer.isOpaque();
 
     const float corner = juce::jlimit (0.0f, juce::jmin (area.getWidth(), area.getHeight()) / 2.0f, cornerSize);
     const auto covered = [] (float lo, float hi, float low, float high)  // how much of [lo, hi] lies in [low, high]
@@ -233,6 +242,38 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
         }
         if (first >= last)
             continue;
+
+        const float py = (float) y + 0.5f;
+        const bool inCornerRows = corner > 0.0f && (py < area.getY() + corner || py > area.getBottom() - corner);
+        auto* row = pixels.getLinePointer (y);
+
+        // A whole row of one opaque colour (most of a panel's body): its inner pixels are simply
+        // filled; only the two edge pixels, which the area may cover in part, are blended.
+        if (opaque && rowCover >= 1.0f && ! inCornerRows && (oneColour || (! radial && axis.x == 0.0f)) && last - first > 2)
+        {
+            float colour[3];
+            const float rowT = radial ? 0.0f : juce::jlimit (0.0f, 1.0f, (dy * axis.y) / length2);
+            for (int ch = 0; ch < 3; ++ch)
+                colour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * rowT;
+            for (int x : { first, last - 1 })
+            {
+                float edge[1] = { covered ((float) x, (float) x + 1.0f, area.getX(), area.getRight()) };
+                float unused[1] = { 0.0f };
+                int edgeScratch[4];
+                auto* px = row + x * pixels.pixelStride;
+                if (hasAlpha)
+                    blendRow<juce::PixelARGB> (px, edge, unused, edgeScratch, 1, colour, colour, true);
+                else
+                    blendRow<juce::PixelRGB> (px, edge, unused, edgeScratch, 1, colour, colour, true);
+            }
+            const int b = (int) (colour[0] + 0.5f), g = (int) (colour[1] + 0.5f), r = (int) (colour[2] + 0.5f);
+            auto* inner = row + (first + 1) * pixels.pixelStride;
+            if (hasAlpha)
+                fillRun<juce::PixelARGB> (inner, last - first - 2, b, g, r);
+            else
+                fillRun<juce::PixelRGB> (inner, last - first - 2, b, g, r);
+            continue;
+        }
 
         // Positions and opacities for the whole span at once: loops the compiler vectorises.
         const int n = last - first;
@@ -261,8 +302,7 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
         for (int x : { first, last - 1 })
             if (x < area.getX() + 1.0f || x + 1.0f > area.getRight())
                 alpha[x - first] *= covered ((float) x, (float) x + 1.0f, area.getX(), area.getRight());
-        const float py = (float) y + 0.5f;
-        if (corner > 0.0f && (py < area.getY() + corner || py > area.getBottom() - corner))
+        if (inCornerRows)
         {
             const float cornerY = py < area.getY() + corner ? area.getY() + corner : area.getBottom() - corner;
             for (int x = first; x < last; ++x)
@@ -282,7 +322,7 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
         for (int ch = 0; ch < 3; ++ch)
             rowColour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * t[0];
 
-        auto* p = pixels.getLinePointer (y) + first * pixels.pixelStride;
+        auto* p = row + first * pixels.pixelStride;
         const float* from = rowOfOneColour ? rowColour : c0;
         const float* to = rowOfOneColour ? rowColour : c1;
         if (hasAlpha)
