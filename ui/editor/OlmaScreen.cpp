@@ -640,7 +640,14 @@ void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g, juce::Rectangle<int> area)
     }
 
     // The ring as kept, copied: stroking it anew under a tick's many small pieces costs far more.
-    drawKeptPicture (g, ring, area);
+    // Only where the area reaches its band: the number's and the arc's pieces lie within it.
+    const auto nearest = juce::Point<float> (juce::jlimit ((float) area.getX(), (float) area.getRight(), c.x),
+                                             juce::jlimit ((float) area.getY(), (float) area.getBottom(), c.y));
+    const float farX = juce::jmax (std::abs ((float) area.getX() - c.x), std::abs ((float) area.getRight() - c.x)),
+                farY = juce::jmax (std::abs ((float) area.getY() - c.y), std::abs ((float) area.getBottom() - c.y));
+    constexpr float ringReach = 2.0f;  // the stroke's half width, its antialiasing and a margin
+    if (std::hypot (farX, farY) >= orbRadius - ringReach && nearest.getDistanceFrom (c) <= orbRadius + ringReach)
+        drawKeptPicture (g, ring, area);
 
     // The arc as kept: the unlit scale lies in the kept layer; each lit segment that is to be
     // repainted is copied from the fully lit picture inside its own wedge (segments never touch).
