@@ -198,20 +198,32 @@ TEST_F (KeptLayer, TicksPaintedOnlyWhereTheyAskedLookWhole)
         auto& readout = const_cast<EngineReadout&> (processor->getReadout());
         for (int tick = 0; tick < 60; ++tick)
         {
-            if (tick == 30)  // the voice stops: the readout falls, the trace settles
+            if (tick == 15)  // a level and a hiss limit at the top of the panel
+            {
+                readout.levelDb.store (0.0f);
+                readout.guardThresholdDb.store (0.0f);
+            }
+            if (tick == 30)  // the voice stops: the readout falls, the trace settles at the bottom
             {
                 readout.airGainDb.store (0.0f);
                 readout.levelDb.store (-100.0f);
+                readout.guardThresholdDb.store (-100.0f);
             }
             editor->timerCallback();
             juce::RectangleList<int> region;
             for (const auto& r : screen().getLastTickArea())
                 region.add (editor->getLocalArea (&screen(), r.toFloat()).getSmallestIntegerContainer());
-            juce::Graphics g (shown);
-            g.reduceClipRegion (region);
-            editor->paintEntireComponent (g, false);
+            {
+                juce::Graphics g (shown);
+                g.reduceClipRegion (region);
+                editor->paintEntireComponent (g, false);
+            }
+            if (tick == 29 || tick == 59)  // at the top, and after settling at the bottom
+            {
+                const auto d = compare (shown, render::component (*editor));
+                EXPECT_LE (d.largest, 2) << width << ", tick " << tick << ": a stale pixel at " << d.at.toString() << ", off by " << d.largest;
+                expectSame (juce::String (width) + ", tick " + juce::String (tick));
+            }
         }
-        const auto d = compare (shown, render::component (*editor));
-        EXPECT_LE (d.largest, 2) << width << ": a stale pixel at " << d.at.toString() << ", off by " << d.largest;
     }
 }

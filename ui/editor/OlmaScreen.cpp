@@ -246,7 +246,10 @@ void OlmaScreen::resized()
 
 juce::Rectangle<int> OlmaScreen::getGuardArea() const
 {
-    return juce::Rectangle<int> (getWidth() - 326, 110, 300, 150).expanded (1).getIntersection (getLocalBounds());
+    // What moves in the guard panel: the trace (levels drawn between y 144 and 230, stroked 4
+    // pixels wide with round ends), the hiss limit's line, and its label up to 17 pixels above
+    // it, with a pixel for the antialiasing.
+    return juce::Rectangle<int> (getWidth() - 326 + 9, 126, 282, 108).getIntersection (getLocalBounds());
 }
 
 void OlmaScreen::setCachingEnabled (bool shouldCache)
