@@ -231,17 +231,22 @@ juce::Rectangle<int> OlmaScreen::getSegmentsArea (int from, int to) const
 
 void OlmaScreen::resized()
 {
-    const auto c = orbCentre();
     for (int i = 0; i < arcSegments; ++i)
     {
-        const float theta = (float) i / (float) (arcSegments - 1) * arcSweep - arcStart;
-        const auto inner = juce::Point<float> (c.x + std::sin (theta) * segmentInner, c.y - std::cos (theta) * segmentInner);
-        const auto outer = juce::Point<float> (c.x + std::sin (theta) * segmentOuter, c.y - std::cos (theta) * segmentOuter);
-        segmentAreas[(size_t) i] = juce::Rectangle<float> (inner, outer)
+        const auto segment = segmentLine (i);
+        segmentAreas[(size_t) i] = juce::Rectangle<float> (segment.getStart(), segment.getEnd())
                                        .expanded (litGlowWidth / 2.0f + 1.0f)
                                        .getSmallestIntegerContainer()
                                        .getIntersection (getLocalBounds());
     }
+}
+
+juce::Line<float> OlmaScreen::segmentLine (int i) const
+{
+    const auto c = orbCentre();
+    const float theta = (float) i / (float) (arcSegments - 1) * arcSweep - arcStart;
+    return { c.x + std::sin (theta) * segmentInner, c.y - std::cos (theta) * segmentInner,
+             c.x + std::sin (theta) * segmentOuter, c.y - std::cos (theta) * segmentOuter };
 }
 
 juce::Rectangle<int> OlmaScreen::getGuardArea() const
@@ -613,7 +618,6 @@ void OlmaScreen::drawGuardStatus (juce::Graphics& g)
 
 void OlmaScreen::drawOrbBelowDisc (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    const auto& p = ziv::palette();
     const auto& a = ziv::accents();
     const bool light = ziv::lightTheme.load();
     const auto c = orbCentre();
@@ -702,15 +706,12 @@ int OlmaScreen::litSegments (float airDb)
 void OlmaScreen::drawArc (juce::Graphics& g, int lit, bool drawUnlit)
 {
     const auto& a = ziv::accents();
-    const auto c = orbCentre();
     // The unlit segments share one colour: one fill for all of them.
     unlitSegments.clear();
     for (int i = 0; i < arcSegments; ++i)
     {
         const float t = (float) i / (float) (arcSegments - 1);
-        const float theta = t * arcSweep - arcStart;
-        const juce::Line<float> segment (c.x + std::sin (theta) * segmentInner, c.y - std::cos (theta) * segmentInner,
-                                         c.x + std::sin (theta) * segmentOuter, c.y - std::cos (theta) * segmentOuter);
+        const auto segment = segmentLine (i);
         if (i < lit)
         {
             const auto colour = a.primary.interpolatedWith (a.secondary, t);

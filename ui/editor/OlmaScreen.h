@@ -50,9 +50,9 @@ public:
     juce::Rectangle<int> getNumberArea() const;
     juce::Rectangle<int> getGuardArea() const;
 
-    // What the last tick asked to repaint: each particle where it was and where it is, the arc's
-    // segments that lit up or went out, the number when what it shows changed, the trace while
-    // it moves.
+    // What the last tick asked to repaint: the particles from where they were to where they are,
+    // gathered in sectors round the ring, the arc's segments that lit up or went out, the number
+    // when what it shows changed, the trace while it moves.
     juce::RectangleList<int> getLastTickArea() const;
 
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
@@ -124,6 +124,7 @@ private:
     static ShownReadout shownReadout (float airDb);
     static int litSegments (float airDb);
     juce::Rectangle<int> getSegmentsArea (int from, int to) const;  // arc segments [from, to)
+    juce::Line<float> segmentLine (int index) const;  // from the scale's inner edge outwards
     void drawArc (juce::Graphics&, int lit, bool drawUnlit);
     void askToRepaint (juce::Rectangle<int>);
 

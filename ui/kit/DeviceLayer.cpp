@@ -122,6 +122,22 @@ inline void blendPixel (juce::uint8* p, int b, int g, int r, int a)
         p[juce::PixelARGB::indexA] = (juce::uint8) ((255 * a + p[juce::PixelARGB::indexA] * keep + 128) >> 8);
 }
 
+// A pixel at an opacity in 8.8 fixed point: written when opaque, blended otherwise.
+template <typename Pixel>
+inline void coverPixel (juce::uint8* p, int b, int g, int r, int a)
+{
+    if (a == 256)
+        writePixel<Pixel> (p, b, g, r);
+    else
+        blendPixel<Pixel> (p, b, g, r, a);
+}
+
+// An opacity from 0 to 1 in 8.8 fixed point, quantised as the framework quantises its own.
+inline int toOpacity (float alpha)
+{
+    return (int) (alpha * 256.0f + 0.5f);
+}
+
 // An opaque run (a panel's body) of one colour: one pixel written, then copied in doubling blocks.
 template <typename Pixel>
 inline void fillRun (juce::uint8* p, int count, int b, int g, int r)
@@ -143,7 +159,7 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
     constexpr int stride = sizeof (Pixel);
     int* a = scratch;
     for (int i = 0; i < n; ++i)
-        a[i] = (int) (alpha[i] * 256.0f + 0.5f);
+        a[i] = toOpacity (alpha[i]);
 
     if (oneColour)
     {
@@ -176,11 +192,17 @@ void blendRow (juce::uint8* p, const float* alpha, const float* t, int* scratch,
 
     for (int i = 0; i < n; ++i, p += stride)
     {
-        if (a[i] == 256)
-            writePixel<Pixel> (p, colours[0][i], colours[1][i], colours[2][i]);
-        else
-            blendPixel<Pixel> (p, colours[0][i], colours[1][i], colours[2][i], a[i]);
+        coverPixel<Pixel> (p, colours[0][i], colours[1][i], colours[2][i], a[i]);
     }
+}
+// A row of one opaque colour, `n` pixels: the inner ones filled, the two at its ends covered in part.
+template <typename Pixel>
+void fillOpaqueRow (juce::uint8* p, int n, const float* colour, float firstCover, float lastCover)
+{
+    const int b = (int) (colour[0] + 0.5f), g = (int) (colour[1] + 0.5f), r = (int) (colour[2] + 0.5f);
+    coverPixel<Pixel> (p, b, g, r, toOpacity (firstCover));
+    fillRun<Pixel> (p + sizeof (Pixel), n - 2, b, g, r);
+    coverPixel<Pixel> (p + (size_t) (n - 1) * sizeof (Pixel), b, g, r, toOpacity (lastCover));
 }
 } // namespace
 
@@ -216,6 +238,7 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
     const bool radial = gradient.isRadial;
     const bool transparentOutside = radial && outer.isTransparent();
     const bool opaque = inner.isOpaque() && outer.isOpaque();
+    const bool rowOfOneColour = oneColour || (! radial && axis.x == 0.0f);  // a vertical gradient: one colour per row
 
     const float corner = juce::jlimit (0.0f, juce::jmin (area.getWidth(), area.getHeight()) / 2.0f, cornerSize);
     const auto covered = [] (float lo, float hi, float low, float high)  // how much of [lo, hi] lies in [low, high]
@@ -249,29 +272,19 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
 
         // A whole row of one opaque colour (most of a panel's body): its inner pixels are simply
         // filled; only the two edge pixels, which the area may cover in part, are blended.
-        if (opaque && rowCover >= 1.0f && ! inCornerRows && (oneColour || (! radial && axis.x == 0.0f)) && last - first > 2)
-        {
-            float colour[3];
-            const float rowT = radial ? 0.0f : juce::jlimit (0.0f, 1.0f, (dy * axis.y) / length2);
+        float rowColour[3];
+        if (rowOfOneColour)
             for (int ch = 0; ch < 3; ++ch)
-                colour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * rowT;
-            for (int x : { first, last - 1 })
-            {
-                float edge[1] = { covered ((float) x, (float) x + 1.0f, area.getX(), area.getRight()) };
-                float unused[1] = { 0.0f };
-                int edgeScratch[4];
-                auto* px = row + x * pixels.pixelStride;
-                if (hasAlpha)
-                    blendRow<juce::PixelARGB> (px, edge, unused, edgeScratch, 1, colour, colour, true);
-                else
-                    blendRow<juce::PixelRGB> (px, edge, unused, edgeScratch, 1, colour, colour, true);
-            }
-            const int b = (int) (colour[0] + 0.5f), g = (int) (colour[1] + 0.5f), r = (int) (colour[2] + 0.5f);
-            auto* inner = row + (first + 1) * pixels.pixelStride;
+                rowColour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * juce::jlimit (0.0f, 1.0f, dy * axis.y / length2);
+
+        if (opaque && rowCover >= 1.0f && ! inCornerRows && rowOfOneColour && last - first > 2)
+        {
+            const float firstCover = covered ((float) first, (float) first + 1.0f, area.getX(), area.getRight()),
+                        lastCover = covered ((float) last - 1.0f, (float) last, area.getX(), area.getRight());
             if (hasAlpha)
-                fillRun<juce::PixelARGB> (inner, last - first - 2, b, g, r);
+                fillOpaqueRow<juce::PixelARGB> (row + first * pixels.pixelStride, last - first, rowColour, firstCover, lastCover);
             else
-                fillRun<juce::PixelRGB> (inner, last - first - 2, b, g, r);
+                fillOpaqueRow<juce::PixelRGB> (row + first * pixels.pixelStride, last - first, rowColour, firstCover, lastCover);
             continue;
         }
 
@@ -315,12 +328,6 @@ void compositeGradient (juce::Image& image, juce::Rectangle<float> area, float c
                 alpha[x - first] *= juce::jlimit (0.0f, 1.0f, 0.5f - outside);
             }
         }
-
-        // A vertical gradient has one colour per row.
-        float rowColour[3];
-        const bool rowOfOneColour = oneColour || (! radial && axis.x == 0.0f);
-        for (int ch = 0; ch < 3; ++ch)
-            rowColour[ch] = oneColour ? c0[ch] : c0[ch] + (c1[ch] - c0[ch]) * t[0];
 
         auto* p = row + first * pixels.pixelStride;
         const float* from = rowOfOneColour ? rowColour : c0;
