@@ -1,8 +1,10 @@
 // What an open editor costs its host: the editor shown in a real window (a display is needed:
 // Xvfb), left running on the message loop, and the process's CPU time per second of wall time
-// measured at 660, 1100 and 1760 pixels wide, in both themes, idle and with the readout moving
-// as audio would move it (a thread stores new values every 10 ms, as the audio thread does; its
-// own CPU time is the audio thread's, not the editor's, and is left out).
+// measured at 660, 1100 and 1760 pixels wide, in both themes: idle, with the readout moving as
+// audio would move it (a thread stores new values every 10 ms, as the audio thread does), and
+// with a host automating Air on every block besides (the same thread sets the parameter, as a
+// host's audio thread does). That thread's own CPU time is the host's, not the editor's, and is
+// left out.
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/olma_editor_cpu_bench [--seconds N] [--runs N] [--before] [--width W] [--live]
 //
@@ -29,6 +31,9 @@
 
 namespace
 {
+enum class Activity { idle, live, automated };
+const char* const activityNames[] = { "idle", "live", "automated" };
+
 double processCpuSeconds()
 {
     rusage usage {};
@@ -56,7 +61,8 @@ double threadCpuSeconds()
 // then the CPU share over `seconds`. Stops the message loop when done.
 struct Measurement : juce::Timer
 {
-    Measurement (int width, bool light, bool live, bool before, double secondsToMeasure) : seconds (secondsToMeasure)
+    Measurement (int width, bool light, Activity activity, bool before, double secondsToMeasure)
+        : seconds (secondsToMeasure), automated (activity == Activity::automated)
     {
         ziv::lightTheme = light;
         editor = std::make_unique<OlmaEditor> (processor);
@@ -73,7 +79,7 @@ struct Measurement : juce::Timer
         window.setTopLeftPosition (0, 0);
         window.setVisible (true);
 
-        if (live)
+        if (activity != Activity::idle)
             feeder = std::thread ([this] { feed(); });
         startTimer (1500);  // settle: the window maps, the layers are drawn
     }
@@ -96,6 +102,8 @@ struct Measurement : juce::Timer
             readout.airGainDb.store (6.0f + 4.0f * std::sin (t * 2.1f));
             readout.levelDb.store (-32.0f + 18.0f * std::sin (t * 3.3f) + 6.0f * std::sin (t * 17.0f));
             readout.guardThresholdDb.store (-62.0f + 3.0f * std::sin (t * 0.4f));
+            if (automated)  // a sweep over the whole range every two seconds, a new value every block
+                air->setValueNotifyingHost (0.5f + 0.5f * std::sin (t * juce::MathConstants<float>::pi));
             feederCpu.store (threadCpuSeconds());
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
@@ -119,7 +127,9 @@ struct Measurement : juce::Timer
     }
 
     double seconds;
+    bool automated;
     OlmaProcessor processor;
+    juce::RangedAudioParameter* air = processor.parameters.getParameter ("air");
     std::unique_ptr<OlmaEditor> editor;
     std::unique_ptr<WholeScreenRepaint> wholeScreen;
     juce::DocumentWindow window { "ZIV-OLMA", juce::Colours::black, 0 };
@@ -130,12 +140,12 @@ struct Measurement : juce::Timer
     double cpu0 = 0.0, wall0 = 0.0, share = -1.0;
 };
 
-double measureHere (int width, bool light, bool live, bool before, double seconds)
+double measureHere (int width, bool light, Activity activity, bool before, double seconds)
 {
     BenchEnvironment environment ("ziv-olma-cpu-bench");
     double share = -1.0;
     {
-        Measurement measurement (width, light, live, before, seconds);
+        Measurement measurement (width, light, activity, before, seconds);
         juce::MessageManager::getInstance()->runDispatchLoop();
         share = measurement.share;
     }
@@ -143,10 +153,10 @@ double measureHere (int width, bool light, bool live, bool before, double second
 }
 
 // Runs one measurement in a fresh process of this program and reads its figure back.
-double measureInChild (int width, bool light, bool live, bool before, double seconds)
+double measureInChild (int width, bool light, Activity activity, bool before, double seconds)
 {
     juce::StringArray args { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--measure",
-                             juce::String (width), light ? "light" : "dark", live ? "live" : "idle", before ? "before" : "now",
+                             juce::String (width), light ? "light" : "dark", activityNames[(int) activity], before ? "before" : "now",
                              juce::String (seconds) };
     juce::ChildProcess child;
     if (! child.start (args, juce::ChildProcess::wantStdOut))
@@ -170,7 +180,9 @@ int main (int argc, char** argv)
         const std::string arg (argv[i]);
         if (arg == "--measure" && i + 5 < argc)
         {
-            const double share = measureHere (std::atoi (argv[i + 1]), std::string (argv[i + 2]) == "light", std::string (argv[i + 3]) == "live",
+            const std::string activity (argv[i + 3]);
+            const double share = measureHere (std::atoi (argv[i + 1]), std::string (argv[i + 2]) == "light",
+                                              activity == "automated" ? Activity::automated : activity == "live" ? Activity::live : Activity::idle,
                                               std::string (argv[i + 4]) == "before", std::atof (argv[i + 5]));
             std::printf ("share %.6f\n", share);
             return share < 0.0 ? 1 : 0;
@@ -187,31 +199,33 @@ int main (int argc, char** argv)
             liveOnly = true;
     }
 
-    const auto median = [&] (int width, bool light, bool live)
+    const auto median = [&] (int width, bool light, Activity activity)
     {
         std::vector<double> shares;
         for (int run = 0; run < runs; ++run)
-            shares.push_back (measureInChild (width, light, live, before, seconds));
+            shares.push_back (measureInChild (width, light, activity, before, seconds));
         std::sort (shares.begin(), shares.end());
         return shares[shares.size() / 2];
     };
 
     std::printf ("share of one core, median of %d runs of %.0f s%s\n", runs, seconds, before ? " (drawn as before the kept layer)" : "");
-    std::printf ("%-6s %-6s %8s %8s\n", "width", "theme", "idle", "live");
+    std::printf ("%-6s %-6s %8s %8s %10s\n", "width", "theme", "idle", "live", "automated");
     for (int width : { 660, 1100, 1760 })
     {
         if (onlyWidth != 0 && width != onlyWidth)
             continue;
         for (bool light : { false, true })
         {
-            const double idle = liveOnly ? 0.0 : median (width, light, false);
-            const double live = median (width, light, true);
-            if (idle < 0.0 || live < 0.0)
+            const double idle = liveOnly ? 0.0 : median (width, light, Activity::idle);
+            const double live = median (width, light, Activity::live);
+            const double automated = liveOnly ? 0.0 : median (width, light, Activity::automated);
+            if (idle < 0.0 || live < 0.0 || automated < 0.0)
             {
                 std::fprintf (stderr, "a measurement failed (is a display running? try xvfb-run)\n");
                 return 1;
             }
-            std::printf ("%-6d %-6s %7.1f%% %7.1f%%\n", width, light ? "light" : "dark", idle * 100.0, live * 100.0);
+            std::printf ("%-6d %-6s %7.1f%% %7.1f%% %9.1f%%\n", width, light ? "light" : "dark", idle * 100.0, live * 100.0,
+                         automated * 100.0);
             std::fflush (stdout);
         }
     }
