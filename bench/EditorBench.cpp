@@ -3,7 +3,9 @@
 // one timer tick repaints and what a theme flip repaints, as a window's peer paints them.
 #include "BenchEnvironment.h"
 #include "processor/OlmaProcessor.h"
+#include "support/RecordingWindow.h"
 #include "ui/editor/OlmaEditor.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/Palette.h"
 
 #include <benchmark/benchmark.h>
@@ -58,48 +60,41 @@ void repaint (benchmark::State& state, bool screenOnly)
     state.SetLabel (juce::String (light ? "light" : "dark").toStdString());
 }
 
-// The editor at a window size, animated for a while, painted as its window's peer paints it:
-// into an image the window's size, clipped to the region that was asked to repaint.
+// The editor at a window size in a window that records what it is asked to repaint, animated for
+// a while, painted as its window's peer paints it: into an image the window's size, clipped to the
+// region that was asked to repaint.
 struct SizedEditor
 {
     explicit SizedEditor (float scale)
         : editor (processor()),
           image (juce::Image::RGB, juce::roundToInt (1100 * scale), juce::roundToInt (700 * scale), true)
     {
-        editor.setSize (image.getWidth(), image.getHeight());
+        window.setSize (image.getWidth(), image.getHeight());
         warmUp (editor);
         paint (editor.getLocalBounds());
     }
 
-    void paint (const juce::RectangleList<int>& region)
-    {
-        juce::Graphics g (image);
-        g.reduceClipRegion (region);
-        editor.paintEntireComponent (g, true);
-    }
+    ~SizedEditor() { ziv::KeptPicture::setKeeping (true); }
 
-    // The screen's area in the window.
-    juce::Rectangle<int> inWindow (juce::Rectangle<int> screenArea)
-    {
-        return editor.getLocalArea (&editor.getContent()->screen, screenArea.toFloat()).getSmallestIntegerContainer();
-    }
+    void paint (const juce::RectangleList<int>& region) { window.paintInto (image, region); }
 
     OlmaEditor editor;
+    RecordingWindow window { editor };
     juce::Image image;
 };
 
-// One tick as the timer gives it: the readout moves and the screen repaints what moved.
-// With kept=0 the screen draws everything afresh over its parent, the whole screen every tick, as
-// it did before it kept its still layer: the figure to compare with.
+// One tick as the timer gives it: the readout moves, Air too when a host automates it, and the
+// editor repaints what moved. With kept=0 everything is drawn afresh, the whole screen every tick,
+// as before the pictures were kept: the figure to compare with.
 void TickRepaint (benchmark::State& state)
 {
     ziv::lightTheme = state.range (0) != 0;
     SizedEditor sized ((float) state.range (1) / 10.0f);
-    const bool kept = state.range (2) != 0;
+    const bool kept = state.range (2) != 0, automated = state.range (3) != 0;
     auto& screen = sized.editor.getContent()->screen;
-    sized.editor.getContent()->setCachingEnabled (kept);
+    ziv::KeptPicture::setKeeping (kept);
     screen.setOpaque (kept);
-    juce::RectangleList<int> region;
+    auto* air = processor().parameters.getParameter ("air");
 
     auto& readout = const_cast<EngineReadout&> (processor().getReadout());
     int i = 0;
@@ -107,13 +102,16 @@ void TickRepaint (benchmark::State& state)
     {
         readout.airGainDb.store (6.0f + 3.0f * std::sin (0.1f * (float) i));
         readout.levelDb.store (-30.0f + 20.0f * std::sin (0.07f * (float) ++i));
+        if (automated)
+            air->setValueNotifyingHost (0.5f + 0.5f * std::sin (0.1f * (float) i));
         sized.editor.timerCallback();
-        region.clear();
-        for (const auto& r : kept ? screen.getLastTickArea() : juce::RectangleList<int> (screen.getLocalBounds()))
-            region.add (sized.inWindow (r));
+        auto region = sized.window.takeRepaints();
+        if (! kept)
+            region = sized.editor.getLocalArea (&screen, screen.getLocalBounds().toFloat()).getSmallestIntegerContainer();
         sized.paint (region);
         benchmark::DoNotOptimize (sized.image.getPixelAt (10, 10));
     }
+    air->setValueNotifyingHost (0.5f);
     state.SetLabel (ziv::lightTheme ? "light" : "dark");
 }
 
@@ -124,7 +122,7 @@ void FullRepaint (benchmark::State& state)
 {
     ziv::lightTheme = false;
     SizedEditor sized ((float) state.range (0) / 10.0f);
-    sized.editor.getContent()->setCachingEnabled (state.range (1) != 0);
+    ziv::KeptPicture::setKeeping (state.range (1) != 0);
     for (auto _ : state)
     {
         ziv::lightTheme = ! ziv::lightTheme;
@@ -175,7 +173,7 @@ void EditorOpen (benchmark::State& state)
 BENCHMARK (ScreenRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorRepaint)->ArgsProduct ({ { 0, 1 }, { 10, 16 } })->ArgNames ({ "light", "scale10x" })->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpen)->Unit (benchmark::kMillisecond);
-BENCHMARK (TickRepaint)->ArgsProduct ({ { 0, 1 }, { 6, 10, 16 }, { 0, 1 } })->ArgNames ({ "light", "scale10x", "kept" })->Unit (benchmark::kMillisecond);
+BENCHMARK (TickRepaint)->ArgsProduct ({ { 0, 1 }, { 6, 10, 16 }, { 0, 1 }, { 0, 1 } })->ArgNames ({ "light", "scale10x", "kept", "automated" })->Unit (benchmark::kMillisecond);
 BENCHMARK (FullRepaintPart)->DenseRange (0, 5)->ArgNames ({ "part" })->Unit (benchmark::kMillisecond);
 BENCHMARK (FullRepaint)->ArgsProduct ({ { 10, 16 }, { 0, 1 } })->ArgNames ({ "scale10x", "kept" })->Unit (benchmark::kMillisecond);
 

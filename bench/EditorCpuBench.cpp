@@ -17,6 +17,7 @@
 #include "BenchEnvironment.h"
 #include "processor/OlmaProcessor.h"
 #include "ui/editor/OlmaEditor.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/Palette.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ struct Measurement : juce::Timer
         editor->setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
         if (before)
         {
-            editor->getContent()->setCachingEnabled (false);
+            ziv::KeptPicture::setKeeping (false);
             editor->getContent()->screen.setOpaque (false);
             wholeScreen = std::make_unique<WholeScreenRepaint> (editor->getContent()->screen);
         }

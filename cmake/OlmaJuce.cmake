@@ -37,17 +37,19 @@ function(olma_link_codecs target)
     endif()
 endfunction()
 
-# One static library holding the JUCE modules for the tests, tools and benchmarks, so they
-# are compiled once. It also carries VST3 and LV2 hosting, which the host tests use.
-function(olma_add_juce_modules_library target)
+# The framework as a plug-in host, for the programs that load the built plug-in the way a host does
+# (the VST3 and LV2 host tests). A host is a program of another kind than the plug-in: the plug-in
+# carries no hosting code, so these few programs get a compile of the framework of their own, with
+# only the modules a host needs.
+function(olma_add_host_framework target)
     add_library(${target} STATIC)
     target_link_libraries(${target}
-        PRIVATE ${OLMA_JUCE_MODULES}
+        PRIVATE juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+                juce::juce_gui_basics juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_processors
         PUBLIC juce::juce_recommended_config_flags)
     target_compile_definitions(${target}
         PUBLIC ${OLMA_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_MODAL_LOOPS_PERMITTED=1
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     olma_link_codecs(${target})
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

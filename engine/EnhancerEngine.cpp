@@ -87,8 +87,8 @@ void EnhancerEngine::resetSignalState() noexcept
     analysis = {};
     bellIc1 = bellIc2 = shelfIc1 = shelfIc2 = Float4::splat (0.0f);
 
-    presenceBell = designBell (presenceG, presenceQ, 0.0f);
-    midAirShelf = sideAirShelf = designHighShelf (airG, airQ, 0.0f);
+    presenceBell = presenceDesign (presenceG, 0.0f);
+    midAirShelf = sideAirShelf = airDesign (airG, 0.0f);
     packTargets();
     currentLanes = targetLanes;
 
@@ -100,6 +100,27 @@ void EnhancerEngine::resetSignalState() noexcept
     guardAmount = 1.0f;
     harshness = 0.0f;
     controlCounter = 0;
+}
+
+SvfCoefficients EnhancerEngine::presenceDesign (float prewarpedG, float boostDb) noexcept
+{
+    return designBell (prewarpedG, presenceQ, boostDb);
+}
+
+SvfCoefficients EnhancerEngine::airDesign (float prewarpedG, float boostDb) noexcept
+{
+    return designHighShelf (prewarpedG, airQ, boostDb);
+}
+
+EnhancerEngine::RequestedLift EnhancerEngine::requestedLift (double rate, float presence, float air) noexcept
+{
+    return { presenceDesign (prewarp (rate, presenceFrequency), presence * maxPresenceDb),
+             airDesign (prewarp (rate, airFrequency), air * maxAirDb), rate };
+}
+
+float EnhancerEngine::RequestedLift::levelDb (double frequency) const noexcept
+{
+    return 20.0f * std::log10 (magnitudeAt (bell, frequency, sampleRate)) + 20.0f * std::log10 (magnitudeAt (shelf, frequency, sampleRate));
 }
 
 void EnhancerEngine::packTargets() noexcept
@@ -196,14 +217,14 @@ void EnhancerEngine::updateTargets (int count) noexcept
         presenceBoostDb = (1.0f - settings.silk * silkPresenceDepth * harshness) * (settings.presence * maxPresenceDb) * guardAmount;
     }
 
-    presenceBell = designBell (presenceG, presenceQ, presenceBoostDb);
-    midAirShelf = designHighShelf (airG, airQ, airBoostDb);
+    presenceBell = presenceDesign (presenceG, presenceBoostDb);
+    midAirShelf = airDesign (airG, airBoostDb);
 
     if (settings.stereoAir)
     {
         const float sideGainDb = std::min (stereoAirGainFactor * airBoostDb + stereoAirExtraDb * settings.air * guardAmount,
                                            maxSideAirDb);
-        sideAirShelf = designHighShelf (stereoAirG, airQ, sideGainDb);
+        sideAirShelf = airDesign (stereoAirG, sideGainDb);
     }
     else
     {

@@ -29,6 +29,18 @@ public:
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     int getNumChannels() const noexcept   { return numChannels; }
 
+    // The lift the presence and air settings (0..1) ask for, as the engine designs it when the
+    // guard is open and nothing is harsh: the presence bell and the mid air shelf.
+    struct RequestedLift
+    {
+        SvfCoefficients bell, shelf;
+        double sampleRate;
+
+        // The two filters' combined gain at `frequency`, in dB.
+        float levelDb (double frequency) const noexcept;
+    };
+    static RequestedLift requestedLift (double sampleRate, float presence, float air) noexcept;
+
     enum class Filter { presenceBell, midAirShelf, sideAirShelf };
     SvfCoefficients getTargetCoefficients (Filter) const noexcept;
     SvfCoefficients getCurrentCoefficients (Filter) const noexcept;
@@ -74,6 +86,8 @@ private:
         Float4 rise = Float4::splat (0.0f), fall = Float4::splat (0.0f);
     };
 
+    static SvfCoefficients presenceDesign (float prewarpedG, float boostDb) noexcept;
+    static SvfCoefficients airDesign (float prewarpedG, float boostDb) noexcept;
     static void analyseSample (float x, Analysis&, const SvfCoefficients& detector, const FollowerRates&) noexcept;
     void analyseWindow (const float* left, const float* right, int start, int count) noexcept;
     void updateTargets (int analysedCount) noexcept;

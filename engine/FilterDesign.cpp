@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -52,4 +53,11 @@ SvfCoefficients makeBell (double sampleRate, float frequencyHz, float q, float g
 SvfCoefficients makeHighShelf (double sampleRate, float frequencyHz, float q, float gainDb) noexcept
 {
     return designHighShelf (prewarp (sampleRate, frequencyHz), q, gainDb);
+}
+
+float magnitudeAt (const SvfCoefficients& c, double frequency, double sampleRate) noexcept
+{
+    const float v = (float) std::tan (pi * frequency / sampleRate) / c.g;
+    const std::complex<float> quotient = std::complex<float> (c.m2, c.m1 * v) / std::complex<float> (1.0f - v * v, c.k * v);
+    return std::max (std::abs (c.m0 + quotient), 0.000001f);
 }

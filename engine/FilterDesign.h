@@ -20,3 +20,7 @@ SvfCoefficients designHighShelf (float prewarpedG, float q, float gainDb) noexce
 
 SvfCoefficients makeBell (double sampleRate, float frequencyHz, float q, float gainDb) noexcept;
 SvfCoefficients makeHighShelf (double sampleRate, float frequencyHz, float q, float gainDb) noexcept;
+
+// The filter's gain at `frequency`, linear: |m0 + (m2 + j·m1·v) / (1 − v² + j·k·v)| with
+// v = tan(π·f/fs) / g, the response of the trapezoidal filter, in single precision.
+float magnitudeAt (const SvfCoefficients&, double frequency, double sampleRate) noexcept;

@@ -74,7 +74,8 @@ struct PresetManager::LoadScope
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> factory,
                               juce::String initialPresetName, juce::File documents)
-    : currentPresetName (std::move (initialPresetName)),
+    : currentPresetName (initialPresetName),
+      defaultPresetName (std::move (initialPresetName)),
       valueTreeState (&state),
       factoryPresets (std::move (factory)),
       documentsBase (std::move (documents)),

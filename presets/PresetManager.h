@@ -22,6 +22,9 @@ public:
     // Name of the preset last applied, loaded or saved; only a name, never checked against the values.
     juce::String currentPresetName;
 
+    // The preset a new instance starts with.
+    const juce::String& getDefaultPresetName() const noexcept { return defaultPresetName; }
+
     // What a load starts from: the preset's name, and the values it set (normalised, in host
     // order). Undo puts both back together with the parameters.
     struct Selection
@@ -80,6 +83,7 @@ private:
     bool isManaged (const juce::String& parameterID) const;
     static void setParameter (juce::RangedAudioParameter&, float realValue);
 
+    juce::String defaultPresetName;
     juce::AudioProcessorValueTreeState* valueTreeState;
     std::vector<FactoryPreset> factoryPresets;
     juce::File documentsBase;

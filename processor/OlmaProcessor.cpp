@@ -4,14 +4,12 @@
 #include "common/DocumentsFolder.h"
 #include "common/ProductInfo.h"
 #include "common/UntrustedXml.h"
-#include "ui/editor/OlmaEditor.h"
 
 namespace
 {
 constexpr const char* stateType = "ZIVOLMA";
 constexpr const char* presetProperty = "preset";
 constexpr const char* versionProperty = "version";
-constexpr const char* defaultPresetName = "Default";
 
 bool isOn (const std::atomic<float>* value) noexcept
 {
@@ -45,7 +43,7 @@ OlmaProcessor::OlmaProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
-      presetManager (parameters, makeFactoryPresets(), defaultPresetName, documentsFolder()),
+      presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
       presence (parameters.getRawParameterValue (ParameterIDs::presence)),
       air (parameters.getRawParameterValue (ParameterIDs::air)),
       silk (parameters.getRawParameterValue (ParameterIDs::silk)),
@@ -112,10 +110,10 @@ bool OlmaProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* OlmaProcessor::createEditor()
 {
-    return new OlmaEditor (*this);
+    return nullptr;
 }
 
-bool OlmaProcessor::hasEditor() const { return true; }
+bool OlmaProcessor::hasEditor() const { return false; }
 
 int OlmaProcessor::getNumPrograms()
 {
@@ -160,7 +158,7 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = juce::ValueTree::fromXml (*xml);
     parameters.replaceState (tree);
     settleParametersTo (tree);
-    presetManager.adoptRestoredPreset (tree.getProperty (presetProperty, defaultPresetName).toString());
+    presetManager.adoptRestoredPreset (tree.getProperty (presetProperty, product::defaultPresetName).toString());
     // A restored project starts a new history: undo never reaches into the one before.
     history.clear();
 }
@@ -196,10 +194,4 @@ bool OlmaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto& output = layouts.getMainOutputChannelSet();
     return layouts.getMainInputChannelSet() == output
         && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
-}
-
-// The framework's factory: both wrappers create the processor through it.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new OlmaProcessor();
 }

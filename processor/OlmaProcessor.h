@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in object hosts talk to: buses, parameters, programs, state; the engine does the sound.
+// Headless: the plug-in (OlmaPlugin) adds the editor; the offline tools use this alone.
 class OlmaProcessor : public juce::AudioProcessor
 {
 public:

@@ -53,5 +53,5 @@ TEST_F (EditorReview, RendersBothThemesAtThreeSizes)
     }
     EXPECT_FALSE (render::same (at1100[false], at1100[true]));
     // The screen is alive: the air readout shows a boost.
-    EXPECT_GT (editor.getContent()->screen.getDisplayedAirDb(), 1.0f);
+    EXPECT_GT (editor.getContent()->screen.orb.getDisplayedAirDb(), 1.0f);
 }

@@ -5,6 +5,7 @@
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaEditor.h"
+#include "ui/editor/OlmaPlugin.h"
 #include "ui/kit/Palette.h"
 
 namespace
@@ -38,7 +39,9 @@ struct Editor : ProcessorFixture
 
 TEST_F (Editor, OpensAtTheDesignLayout)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
+    OlmaPlugin plugin;
+    ASSERT_TRUE (plugin.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> created (plugin.createEditor());
     auto* editor = dynamic_cast<OlmaEditor*> (created.get());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1100);
@@ -110,7 +113,7 @@ TEST_F (Editor, TickAnimatesOnlyTheScreen)
     auto& r = const_cast<EngineReadout&> (processor->getReadout());
     r.airGainDb.store (8.0f);
     editor.timerCallback();
-    EXPECT_EQ (editor.getContent()->screen.getDisplayedAirDb(), 4.0f);
+    EXPECT_EQ (editor.getContent()->screen.orb.getDisplayedAirDb(), 4.0f);
 }
 
 TEST_F (Editor, GearMenuOffersTheWebSite)

@@ -1,13 +1,17 @@
-// The screen keeps what stays still between ticks in a picture: the editor must look exactly as
-// when everything is drawn afresh, at every size and in both themes, and the picture must never
-// be stale after a theme flip, a resize or a preset change.
+// The editor keeps what stays still between ticks in pictures: it must look exactly as when
+// everything is drawn afresh, at every size and in both themes; a picture must never be stale
+// after a theme flip, a resize or a change of what it shows; and a tick must repaint only what
+// moved, through the window's own repaint requests.
 #include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/RecordingWindow.h"
 #include "support/Render.h"
 #include "support/TempDocuments.h"
 #include "support/ThemeGuard.h"
 
 #include "DemoVoice.h"
 #include "ui/editor/OlmaEditor.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/Palette.h"
 
 namespace
@@ -38,10 +42,21 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 }
 
 // Drawing order differs by a hair where the status line meets the panel's edge glow; nothing a
-// person sees. A stale layer (wrong theme, old curve, wrong size) differs by far more.
+// person sees. A stale picture (wrong theme, old curve, wrong size) differs by far more.
 constexpr int tolerance = 8;
 
-struct KeptLayer : TempDocuments
+int area (const juce::RectangleList<int>& list)
+{
+    juce::RectangleList<int> merged;
+    for (const auto& r : list)
+        merged.add (r);
+    int total = 0;
+    for (const auto& r : merged)
+        total += r.getWidth() * r.getHeight();
+    return total;
+}
+
+struct KeptPictures : TempDocuments
 {
     void SetUp() override
     {
@@ -53,6 +68,8 @@ struct KeptLayer : TempDocuments
 
     void TearDown() override
     {
+        ziv::KeptPicture::setKeeping (true);
+        window.reset();
         editor.reset();
         processor.reset();
         TempDocuments::TearDown();
@@ -74,15 +91,27 @@ struct KeptLayer : TempDocuments
 
     OlmaScreen& screen() { return editor->getContent()->screen; }
 
-    // The editor as the kept layer draws it, and as direct drawing draws it.
+    // Where a part's area lies in the editor.
+    juce::Rectangle<int> inEditor (const juce::Component& part, juce::Rectangle<int> r)
+    {
+        return editor->getLocalArea (&part, r.toFloat()).getSmallestIntegerContainer();
+    }
+
+    // How often each picture was drawn: the backdrop, the screen, the curve, the orb, the guard.
+    std::array<int, 5> drawings()
+    {
+        auto& s = screen();
+        return { editor->getContent()->getPictureDrawings(), s.getPictureDrawings(), s.curve.getPictureDrawings(),
+                 s.orb.getPictureDrawings(), s.guard.getPictureDrawings() };
+    }
+
+    // The editor as the kept pictures draw it, and as direct drawing draws it.
     std::pair<juce::Image, juce::Image> bothWays()
     {
-        auto& content = *editor->getContent();
-        content.setCachingEnabled (true);
         auto kept = render::component (*editor);
-        content.setCachingEnabled (false);
+        ziv::KeptPicture::setKeeping (false);
         auto direct = render::component (*editor);
-        content.setCachingEnabled (true);
+        ziv::KeptPicture::setKeeping (true);
         return { kept, direct };
     }
 
@@ -93,13 +122,21 @@ struct KeptLayer : TempDocuments
         EXPECT_LE (d.largest, tolerance) << what << ": differs by " << d.largest << " at " << d.at.toString();
     }
 
+    // Shows the editor in a window that records what it is asked to repaint.
+    RecordingWindow& showInWindow()
+    {
+        window = std::make_unique<RecordingWindow> (*editor);
+        return *window;
+    }
+
     ThemeGuard guard;
     std::unique_ptr<OlmaProcessor> processor;
     std::unique_ptr<OlmaEditor> editor;
+    std::unique_ptr<RecordingWindow> window;
 };
 } // namespace
 
-TEST_F (KeptLayer, LooksAsDrawnAfreshInBothThemesAtThreeSizes)
+TEST_F (KeptPictures, LookAsDrawnAfreshInBothThemesAtThreeSizes)
 {
     play (4.0);
     for (bool light : { false, true })
@@ -111,22 +148,22 @@ TEST_F (KeptLayer, LooksAsDrawnAfreshInBothThemesAtThreeSizes)
         }
 }
 
-TEST_F (KeptLayer, StaysRightAFewTicksIntoAnAnimation)
+TEST_F (KeptPictures, StayRightAFewTicksIntoAnAnimation)
 {
     editor->setSize (1320, 840);
     play (2.0);
-    // The picture is kept from one tick to the next; only the moving parts are drawn over it.
+    // The pictures are kept from one tick to the next; only the moving parts are drawn over them.
     (void) render::component (*editor);
-    const int builds = screen().getStaticLayerBuilds();
+    const auto before = drawings();
     for (int tick = 0; tick < 5; ++tick)
     {
         play (0.033);
         expectSame ("tick " + juce::String (tick));
     }
-    EXPECT_EQ (screen().getStaticLayerBuilds(), builds) << "an unchanged screen redrew its kept layer";
+    EXPECT_EQ (drawings(), before) << "an unchanged picture was drawn again";
 }
 
-TEST_F (KeptLayer, IsNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
+TEST_F (KeptPictures, AreNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
 {
     editor->setSize (1100, 700);
     play (1.0);
@@ -142,34 +179,55 @@ TEST_F (KeptLayer, IsNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
     expectSame ("after a resize");
 
     processor->presetManager.applyFactoryPreset (9);  // "Parallel Sparkle": air 100, the curve rises
+    editor->timerCallback();
     expectSame ("after a preset change");
 
-    auto* clean = processor->parameters.getParameter ("clean");
-    clean->setValueNotifyingHost (0.0f);
+    setReal (processor->parameters, "clean", 0.0f);
+    editor->timerCallback();
     expectSame ("after switching Clean Guard off");
 }
 
-TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
+// Turning a knob, or a host automating one, redraws only the picture that shows it.
+TEST_F (KeptPictures, ASettingRedrawsOnlyThePictureThatShowsIt)
+{
+    play (0.5);
+    (void) render::component (*editor);
+    const auto redrawn = [&] (auto&& change)
+    {
+        const auto before = drawings();
+        change();
+        editor->timerCallback();
+        (void) render::component (*editor);
+        const auto after = drawings();
+        std::array<int, 5> counts {};
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = after[i] - before[i];
+        return counts;
+    };
+    using Counts = std::array<int, 5>;  // backdrop, screen, curve, orb, guard
+    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "presence", 83.0f); }), (Counts { 0, 0, 1, 0, 0 }));
+    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "air", 12.0f); }), (Counts { 0, 0, 1, 0, 0 }));
+    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "clean", 0.0f); }), (Counts { 0, 0, 0, 0, 1 }));
+    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "silk", 5.0f); }), (Counts { 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (redrawn ([&] { processor->prepareToPlay (44100, 512); }), (Counts { 0, 0, 1, 0, 0 }));
+    EXPECT_EQ (redrawn ([&] { ziv::lightTheme = ! ziv::lightTheme.load(); }), (Counts { 1, 1, 1, 1, 1 }));
+}
+
+TEST_F (KeptPictures, ATickRepaintsOnlyWhatMoved)
 {
     editor->setSize (1100, 700);
+    auto& shown = showInWindow();
     play (0.5);
-    const auto area = [] (const juce::RectangleList<int>& list)
-    {
-        juce::RectangleList<int> merged;
-        for (const auto& r : list)
-            merged.add (r);
-        int total = 0;
-        for (const auto& r : merged)
-            total += r.getWidth() * r.getHeight();
-        return total;
-    };
+    (void) shown.takeRepaints();
     const int whole = screen().getWidth() * screen().getHeight();
 
     // While the audio moves everything: the particles, the arc and number, the trace.
-    const auto moving = screen().getLastTickArea();
-    EXPECT_TRUE (moving.containsRectangle (screen().getNumberArea()));
-    EXPECT_TRUE (moving.containsRectangle (screen().getGuardArea()));
+    play (0.033);
+    const auto moving = shown.takeRepaints();
+    EXPECT_TRUE (moving.containsRectangle (inEditor (screen().orb, screen().orb.getReadoutArea())));
+    EXPECT_TRUE (moving.containsRectangle (inEditor (screen().guard, screen().guard.getMovingArea())));
     EXPECT_LT (area (moving), whole * 4 / 10);
+    EXPECT_TRUE (inEditor (screen(), screen().getLocalBounds()).contains (moving.getBounds())) << "beyond the screen";
 
     // Silence: once the readout has settled and the trace is flat, only the particles move, and
     // they repaint only the parts of their ring where they are.
@@ -178,9 +236,12 @@ TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
     readout.levelDb.store (-100.0f);
     for (int i = 0; i < 400; ++i)
         editor->timerCallback();
-    const auto idle = screen().getLastTickArea();
-    EXPECT_FALSE (idle.containsRectangle (screen().getGuardArea()));
-    EXPECT_FALSE (idle.intersectsRectangle (screen().getNumberArea()));
+    (void) shown.takeRepaints();
+    editor->timerCallback();
+    const auto idle = shown.takeRepaints();
+    EXPECT_FALSE (idle.intersectsRectangle (inEditor (screen().guard, screen().guard.getMovingArea())));
+    EXPECT_FALSE (idle.intersectsRectangle (inEditor (screen().orb, screen().orb.getReadoutArea())));
+    EXPECT_GT (area (idle), 0);
     EXPECT_LT (area (idle), whole / 10);
     expectSame ("idle");
     EXPECT_TRUE (screen().isOpaque()) << "the content behind the screen would repaint on every tick";
@@ -188,13 +249,15 @@ TEST_F (KeptLayer, ATickRepaintsOnlyWhatMoved)
 
 // A window repaints only what each tick asked for, over what it showed before: after ticks of
 // moving audio and of silence, at scale 1 and 1.6, nothing stale may remain anywhere.
-TEST_F (KeptLayer, TicksPaintedOnlyWhereTheyAskedLookWhole)
+TEST_F (KeptPictures, TicksPaintedOnlyWhereTheyAskedLookWhole)
 {
+    auto& shown = showInWindow();
     for (int width : { 1100, 1760 })
     {
-        editor->setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
+        shown.setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
         play (1.0);
-        auto shown = render::component (*editor);
+        auto picture = render::component (shown);
+        (void) shown.takeRepaints();
         auto& readout = const_cast<EngineReadout&> (processor->getReadout());
         for (int tick = 0; tick < 60; ++tick)
         {
@@ -209,18 +272,13 @@ TEST_F (KeptLayer, TicksPaintedOnlyWhereTheyAskedLookWhole)
                 readout.levelDb.store (-100.0f);
                 readout.guardThresholdDb.store (-100.0f);
             }
+            if (tick == 45)  // a host moves Presence: the curve redraws
+                setReal (processor->parameters, "presence", 5.0f + (float) width / 100.0f);
             editor->timerCallback();
-            juce::RectangleList<int> region;
-            for (const auto& r : screen().getLastTickArea())
-                region.add (editor->getLocalArea (&screen(), r.toFloat()).getSmallestIntegerContainer());
-            {
-                juce::Graphics g (shown);
-                g.reduceClipRegion (region);
-                editor->paintEntireComponent (g, false);
-            }
+            shown.paintInto (picture, shown.takeRepaints());
             if (tick == 29 || tick == 59)  // at the top, and after settling at the bottom
             {
-                const auto d = compare (shown, render::component (*editor));
+                const auto d = compare (picture, render::component (shown));
                 EXPECT_LE (d.largest, 2) << width << ", tick " << tick << ": a stale pixel at " << d.at.toString() << ", off by " << d.largest;
                 expectSame (juce::String (width) + ", tick " + juce::String (tick));
             }

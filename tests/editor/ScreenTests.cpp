@@ -4,8 +4,11 @@
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
+#include "EnhancerEngine.h"
 #include "ui/editor/OlmaScreen.h"
 #include "ui/kit/Palette.h"
+
+#include <cmath>
 
 namespace
 {
@@ -32,30 +35,86 @@ struct Screen : ProcessorFixture
         r.guardThresholdDb.store (guardDb);
     }
 
-    ThemeGuard guard;
+    // Where a guard panel's point lies on the screen.
+    juce::Point<int> onScreen (const juce::Component& part, juce::Point<float> p) const
+    {
+        return screen->getLocalPoint (&part, p).roundToInt();
+    }
+
+    OlmaOrb& orb() { return screen->orb; }
+    OlmaGuardPanel& guard() { return screen->guard; }
+
+    ThemeGuard guard_;
     std::unique_ptr<OlmaScreen> screen;
 };
 
-constexpr float baselineY = 110 + 150 - 46, pixelsPerDb = (214.0f - 110 - 34) / 16;
+// The engine's gain at `frequency` in dB, measured with a sine through it: mono, the guard off (so
+// open), no Silk, full mix.
+double measuredGainDb (double rate, float presencePercent, float airPercent, double frequency)
+{
+    EnhancerEngine engine;
+    engine.settings.presence = presencePercent * 0.01f;
+    engine.settings.air = airPercent * 0.01f;
+    engine.settings.silk = 0.0f;
+    engine.settings.clean = false;
+    engine.prepare (rate, 1);
+
+    // Settled after a quarter of a second; then a whole number of periods, measured.
+    const int settle = (int) (0.25 * rate);
+    const int measured = juce::roundToInt (std::ceil (0.25 * frequency) * rate / frequency);
+    std::vector<float> signal ((size_t) (settle + measured));
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / rate);
+    const std::vector<float> input = signal;
+    float* channels[] = { signal.data() };
+    engine.process (channels, 1, (int) signal.size());
+
+    double in = 0.0, out = 0.0;
+    for (size_t i = (size_t) settle; i < signal.size(); ++i)
+    {
+        in += (double) input[i] * input[i];
+        out += (double) signal[i] * signal[i];
+    }
+    return 10.0 * std::log10 (out / in);
+}
 } // namespace
 
-TEST_F (Screen, ResponseMatchesTheEngineDesigns)
+TEST_F (Screen, TheCurveDrawsWhatTheEngineDoes)
 {
-    // Flat knobs: the curve lies on the 0 dB line.
-    for (double f : { 20.0, 1000.0, 9000.0, 20000.0 })
-        EXPECT_NEAR (OlmaScreen::AirResponse (48000, 0, 0).levelDb (f), 0.0, 1e-5) << f;
+    struct Setting
+    {
+        double rate;
+        float presence, air;
+    };
+    const Setting settings[] = { { 48000, 40, 50 }, { 44100, 100, 100 }, { 48000, 0, 100 }, { 96000, 100, 0 }, { 32000, 70, 30 }, { 48000, 0, 0 } };
 
-    // Everything up: about +11.9 dB at 20 kHz (52 pixels above the line), +0.6 dB at 1 kHz.
-    const float top = OlmaScreen::AirResponse (48000, 100, 100).levelDb (20000);
-    EXPECT_NEAR (top, 11.9f, 0.1f);
-    EXPECT_NEAR (top * pixelsPerDb, 52.0f, 0.6f);
-    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 100, 100).levelDb (1000), 0.6f, 0.1f);
-    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 100, 0).levelDb (4200), 6.0f, 0.01f);
-    EXPECT_NEAR (OlmaScreen::AirResponse (48000, 0, 100).levelDb (23000), 12.0f, 0.3f);
+    auto& curve = screen->curve;
+    for (const auto& s : settings)
+    {
+        curve.show (s.rate, s.presence, s.air);
+        int checked = 0;
+        for (int i = 0; i <= OlmaAirCurve::segments; i += 8)
+        {
+            // Each drawn point's level, against the engine's own gain at the point's frequency (sines
+            // up to 0.45 of the rate: above, the measurement itself beats).
+            const auto point = curve.getCurvePoint (i);
+            const double f = curve.frequencyAtX (point.x);
+            if (f > 0.45 * s.rate)
+                continue;
+            EXPECT_NEAR (curve.levelAtY (point.y), measuredGainDb (s.rate, s.presence, s.air, f), 0.02)
+                << s.rate << " Hz, presence " << s.presence << ", air " << s.air << ", at " << f << " Hz";
+            ++checked;
+        }
+        EXPECT_GE (checked, 12);
+    }
 
-    // 32 kHz: the top of the axis is held at 0.4999 × fs and stays finite.
-    for (double f : { 15990.0, 0.4999 * 32000 })
-        EXPECT_TRUE (std::isfinite (OlmaScreen::AirResponse (32000, 100, 100).levelDb (f))) << f;
+    // The axis: 20 Hz at the left, 20 kHz at the right, held below half a low rate.
+    curve.show (48000, 40, 50);
+    EXPECT_NEAR (curve.frequencyAtX (curve.getCurvePoint (0).x), 20.0, 1e-9);
+    EXPECT_NEAR (curve.frequencyAtX (curve.getCurvePoint (OlmaAirCurve::segments).x), 20000.0, 1e-6);
+    curve.show (32000, 100, 100);
+    EXPECT_NEAR (curve.frequencyAtX (curve.getCurvePoint (OlmaAirCurve::segments).x), 0.4999 * 32000, 1e-6);
+    EXPECT_TRUE (std::isfinite (curve.getCurvePoint (OlmaAirCurve::segments).y));
 }
 
 TEST_F (Screen, AirReadoutEasesUpFastAndDownSlowly)
@@ -65,29 +124,31 @@ TEST_F (Screen, AirReadoutEasesUpFastAndDownSlowly)
     for (int i = 0; i < 3; ++i)
     {
         screen->tick();
-        shown.push_back (screen->getDisplayedAirDb());
+        shown.push_back (orb().getDisplayedAirDb());
     }
     EXPECT_EQ (shown, (std::vector<float> { 6.0f, 9.0f, 10.5f }));
 
     for (int i = 0; i < 60; ++i)
         screen->tick();
-    EXPECT_NEAR (screen->getDisplayedAirDb(), 12.0f, 1e-4);
+    EXPECT_NEAR (orb().getDisplayedAirDb(), 12.0f, 1e-4);
     publish (0, -100, -80);
     screen->tick();
-    EXPECT_NEAR (screen->getDisplayedAirDb(), 10.2f, 1e-4);
-    const float before = screen->getDisplayedAirDb();
+    EXPECT_NEAR (orb().getDisplayedAirDb(), 10.2f, 1e-4);
+    const float before = orb().getDisplayedAirDb();
     screen->tick();
-    EXPECT_NEAR (screen->getDisplayedAirDb(), before * 0.85f, 1e-4);
-    EXPECT_NEAR (screen->getPhase(), 0.012f * 65, 1e-4);
+    EXPECT_NEAR (orb().getDisplayedAirDb(), before * 0.85f, 1e-4);
+    EXPECT_NEAR (orb().getPhase(), 0.012f * 65, 1e-4);
 }
 
 TEST_F (Screen, HistoryScrollsAndClips)
 {
-    EXPECT_EQ (OlmaScreen::yForDb (-10), 144.0f);
-    EXPECT_EQ (OlmaScreen::yForDb (0), 144.0f);
-    EXPECT_EQ (OlmaScreen::yForDb (-80), 230.0f);
-    EXPECT_EQ (OlmaScreen::yForDb (-120), 230.0f);
-    EXPECT_EQ (OlmaScreen::yForDb (-45), 187.0f);
+    // In the screen's pixels: −10 dBFS and up at 144, −80 and below at 230.
+    const auto y = [&] (float db) { return (float) onScreen (guard(), { 0.0f, guard().yForDb (db) }).y; };
+    EXPECT_EQ (y (-10), 144.0f);
+    EXPECT_EQ (y (0), 144.0f);
+    EXPECT_EQ (y (-80), 230.0f);
+    EXPECT_EQ (y (-120), 230.0f);
+    EXPECT_EQ (y (-45), 187.0f);
 
     for (int i = 0; i < 130; ++i)
     {
@@ -95,11 +156,11 @@ TEST_F (Screen, HistoryScrollsAndClips)
         screen->tick();
     }
     // 130 values into 120 slots: the oldest kept is −10, the newest −129.
-    const auto& history = screen->getLevelHistory();
-    const int oldest = screen->getHistoryWriteIndex();
+    const auto& history = guard().getLevelHistory();
+    const int oldest = guard().getHistoryWriteIndex();
     EXPECT_EQ (history[(size_t) oldest], -10.0f);
     EXPECT_EQ (history[(size_t) ((oldest + 119) % 120)], -129.0f);
-    EXPECT_EQ (screen->getHissLimitDb(), -50.0f);
+    EXPECT_EQ (guard().getHissLimitDb(), -50.0f);
 }
 
 TEST_F (Screen, ArcLightsUpToTheAirGain)
@@ -123,7 +184,7 @@ TEST_F (Screen, ArcLightsUpToTheAirGain)
     publish (6, -100, -80);
     for (int i = 0; i < 200; ++i)
         screen->tick();
-    ASSERT_NEAR (screen->getDisplayedAirDb(), 6.0f, 1e-3);
+    ASSERT_NEAR (orb().getDisplayedAirDb(), 6.0f, 1e-3);
     EXPECT_TRUE (lit (0.0f));
     EXPECT_TRUE (lit (31.0f / 63));
     EXPECT_FALSE (lit (33.0f / 63));
@@ -140,6 +201,7 @@ TEST_F (Screen, GuardPanelFollowsCleanGuard)
     const auto on = render::component (*screen);
 
     setReal (processor->parameters, "clean", 0);
+    screen->tick();
     const auto off = render::component (*screen);
     const auto panel = on.getPixelAt (1036 - 326 + 4, 200);
     const auto textWidth = [&] (const juce::Image& image, juce::Rectangle<int> area)
@@ -148,29 +210,29 @@ TEST_F (Screen, GuardPanelFollowsCleanGuard)
     EXPECT_GT (textWidth (on, statusArea), textWidth (off, statusArea) + 60);
     EXPECT_LT (textWidth (on, wordArea), textWidth (off, wordArea));
     // The hiss limit dims but stays where it was.
-    const int limitY = juce::roundToInt (OlmaScreen::yForDb (-60));
-    const auto limitOn = on.getPixelAt (1036 - 326 + 14, limitY), limitOff = off.getPixelAt (1036 - 326 + 14, limitY);
+    const auto limit = onScreen (guard(), { 0.0f, guard().yForDb (-60) });
+    const auto limitOn = on.getPixelAt (1036 - 326 + 14, limit.y), limitOff = off.getPixelAt (1036 - 326 + 14, limit.y);
     EXPECT_GT (limitOn.getRed(), limitOff.getRed());
 }
 
 TEST_F (Screen, BeforeAnyAudioTheScreenRestsAtItsInitialValues)
 {
-    EXPECT_EQ (screen->getDisplayedAirDb(), 0.0f);
-    EXPECT_EQ (screen->getHissLimitDb(), -80.0f);
-    for (float level : screen->getLevelHistory())
+    EXPECT_EQ (orb().getDisplayedAirDb(), 0.0f);
+    EXPECT_EQ (guard().getHissLimitDb(), -80.0f);
+    for (float level : guard().getLevelHistory())
         EXPECT_EQ (level, -100.0f);
     screen->tick();
-    EXPECT_EQ (screen->getDisplayedAirDb(), 0.0f);  // the engine's initial readout
-    EXPECT_EQ (screen->getHissLimitDb(), -80.0f);
+    EXPECT_EQ (orb().getDisplayedAirDb(), 0.0f);  // the engine's initial readout
+    EXPECT_EQ (guard().getHissLimitDb(), -80.0f);
 }
 
 TEST_F (Screen, ParticlesAreTheSameInEveryEditor)
 {
-    OlmaScreen other (*processor);
-    ASSERT_EQ (screen->getParticles().size(), 70u);
+    OlmaOrb other;
+    ASSERT_EQ (orb().getParticles().size(), 70u);
     for (size_t i = 0; i < 70; ++i)
     {
-        const auto& a = screen->getParticles()[i];
+        const auto& a = orb().getParticles()[i];
         const auto& b = other.getParticles()[i];
         EXPECT_EQ (a.angle, b.angle);
         EXPECT_EQ (a.size, b.size);
@@ -179,10 +241,13 @@ TEST_F (Screen, ParticlesAreTheSameInEveryEditor)
         EXPECT_GE (a.speed, 0.2f);
         EXPECT_LE (a.speed, 1.0f);
     }
-    bool self = true, children = true;
-    screen->getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
-    EXPECT_FALSE (children);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { screen.get(), &orb(), &guard(), &screen->curve })
+    {
+        bool self = true, children = true;
+        c->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_FALSE (children);
+    }
 }
 
 TEST_F (Screen, ThemesSwapTheLook)
@@ -201,15 +266,15 @@ TEST_F (Screen, HissLimitLabelLiesOverTheTrace)
 {
     // A level trace running straight through the label "HISS LIMIT": the label stays readable.
     ziv::lightTheme = false;
-    const float labelMiddle = OlmaScreen::yForDb (-60) - 11.0f;
-    const float level = -80.0f + 70.0f * (230.0f - labelMiddle) / 86.0f;
-    for (int i = 0; i < OlmaScreen::historyLength; ++i)
+    const float labelMiddle = guard().yForDb (-60) - 11.0f;
+    const float level = -80.0f + 70.0f * (guard().yForDb (-80) - labelMiddle) / (guard().yForDb (-80) - guard().yForDb (-10));
+    for (int i = 0; i < OlmaGuardPanel::historyLength; ++i)
     {
         publish (0, level, -60);
         screen->tick();
     }
     const auto image = render::component (*screen);
-    const int row = juce::roundToInt (labelMiddle);
+    const int row = onScreen (guard(), { 0.0f, labelMiddle }).y;
     int labelPixels = 0;
     for (int x = 1036 - 326 + 170; x < 1036 - 326 + 286; ++x)
         labelPixels += render::distance (image.getPixelAt (x, row), juce::Colour (0xFFFF5F7E)) < 120 ? 1 : 0;

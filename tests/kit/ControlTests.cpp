@@ -5,7 +5,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
-#include "Parameters.h"
+#include "processor/Parameters.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"

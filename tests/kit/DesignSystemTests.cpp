@@ -144,10 +144,10 @@ TEST (Panel, DegenerateSizesStillDrawShadowAndBody)
 {
     ThemeGuard guard;
     ziv::lightTheme = false;
-    const auto image = render::paint (40, 40, [] (juce::Graphics& g) { ziv::drawPanel (g, { 10, 10, 0.5f, 0.5f }, 4); });
+    const auto image = render::paint (40, 40, [] (juce::Graphics& g) { ziv::Canvas c (g); ziv::drawPanel (c, { 10, 10, 0.5f, 0.5f }, 4); });
     EXPECT_FALSE (render::ink (image, 10).isEmpty());
 
-    const auto panel = render::paint (200, 120, [] (juce::Graphics& g) { ziv::drawPanel (g, { 20, 20, 160, 80 }, 14); });
+    const auto panel = render::paint (200, 120, [] (juce::Graphics& g) { ziv::Canvas c (g); ziv::drawPanel (c, { 20, 20, 160, 80 }, 14); });
     // The body's gradient runs from panelTop to panelBottom.
     EXPECT_LT (render::distance (panel.getPixelAt (100, 24), ziv::palette().panelTop), 12);
     EXPECT_LT (render::distance (panel.getPixelAt (100, 96), ziv::palette().panelBottom), 12);

@@ -275,6 +275,7 @@ TEST_F (PresetControls, PresetBoxRepaintsOnlyForNewText)
 {
     juce::DocumentWindow window ("box", juce::Colours::black, 0);
     CountingPresetBox box;
+    box.setName ("Default");
     box.setSize (150, 34);
     window.setContentNonOwned (&box, true);
     window.setVisible (true);
@@ -314,6 +315,7 @@ TEST (Header, RendersBothThemesForReview)
     ziv::Header header ("ZIV-OLMA", "VOCAL AIR ENHANCER");
     header.setLookAndFeel (&lookAndFeel);
     header.setSize (1100, 92);
+    header.presetBox.setName ("Default");
     for (bool light : { false, true })
     {
         ziv::lightTheme = light;

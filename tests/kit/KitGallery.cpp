@@ -5,7 +5,7 @@
 #include "support/TempDocuments.h"
 #include "support/ThemeGuard.h"
 
-#include "Parameters.h"
+#include "processor/Parameters.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"
@@ -52,7 +52,8 @@ struct Gallery : juce::Component
     void paint (juce::Graphics& g) override
     {
         g.fillAll (ziv::palette().background);
-        ziv::drawPanel (g, getLocalBounds().toFloat().reduced (8), 14);
+        ziv::Canvas canvas (g);
+        ziv::drawPanel (canvas, getLocalBounds().toFloat().reduced (8), 14);
     }
 
     ziv::Knob presence, air, trim, mix;

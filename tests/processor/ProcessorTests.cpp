@@ -164,7 +164,7 @@ TEST_F (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
     EXPECT_EQ (p.getName(), "ZIV-OLMA");
-    EXPECT_TRUE (p.hasEditor());
+    EXPECT_FALSE (p.hasEditor());  // headless: the plug-in adds the editor
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);

@@ -1,6 +1,6 @@
 #include "ReadoutPlot.h"
 
-#include "ui/editor/OlmaEditor.h"
+#include "common/ProductInfo.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SharedGfx.h"
 #include "ui/kit/TrackedText.h"
@@ -10,7 +10,7 @@
 namespace
 {
 constexpr float levelFloorDb = -90.0f, levelTopDb = 0.0f, airTopDb = 12.0f;
-const juce::Colour hissColour (0xFFFF5F7E);
+const juce::Colour hissColour (product::hissColour);
 
 juce::String clockText (double seconds, double step)
 {
@@ -65,7 +65,7 @@ juce::Image ReadoutPlot::draw() const
     const std::lock_guard<std::mutex> lock (drawing);
 
     const auto& p = ziv::darkPalette();
-    const juce::Colour primary (OlmaEditor::primaryAccent), secondary (OlmaEditor::secondaryAccent);
+    const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
     const auto area = plotArea();
     const auto yForLevel = [&] (float db)
     { return area.getBottom() - area.getHeight() * juce::jlimit (0.0f, 1.0f, (db - levelFloorDb) / (levelTopDb - levelFloorDb)); };

@@ -1,6 +1,6 @@
 #include "OlmaContent.h"
 
-#include "Parameters.h"
+#include "processor/Parameters.h"
 #include "common/ProductInfo.h"
 #include "processor/OlmaProcessor.h"
 #include "ui/kit/Palette.h"
@@ -8,10 +8,6 @@
 #include "ui/kit/PresetMenu.h"
 #include "ui/kit/SharedGfx.h"
 #include "ui/kit/TrackedText.h"
-
-#ifndef OLMA_WEBSITE_URL
- #define OLMA_WEBSITE_URL "https://example.com/ziv-olma"
-#endif
 
 namespace
 {
@@ -103,78 +99,35 @@ void OlmaContent::resized()
     bypassToggle.setBounds (938, 586, 130, 22);
 }
 
-void OlmaContent::setCachingEnabled (bool shouldCache)
-{
-    cachingEnabled = shouldCache;
-    backdrop = {};
-    screen.setCachingEnabled (shouldCache);
-    repaint();
-}
-
 void OlmaContent::paint (juce::Graphics& g)
 {
-    if (! cachingEnabled)
-    {
-        drawBackdrop (g, nullptr);
-        return;
-    }
-
-    const BackdropKey key { ziv::DeviceLayer::placementFor (g, *this), ziv::lightTheme.load(), ziv::accents().primary.getARGB(),
-                            ziv::accents().secondary.getARGB() };
-    if (backdrop.isNull() || key != backdropKey)
-    {
-        backdropKey = key;
-        ++backdropBuilds;
-        backdrop.prepare (key.placement, juce::Image::RGB, true);  // the background and panels cover it
-        juce::Graphics layer (backdrop.image);
-        layer.addTransform (backdrop.getTransform());
-        drawBackdrop (layer, &backdrop);
-    }
-    backdrop.drawTo (g);
+    backdrop.paint (g, *this, ziv::PictureKey::look(), [this] (ziv::Canvas& c) { drawBackdrop (c); });
 }
 
-void OlmaContent::drawBackdrop (juce::Graphics& g, ziv::DeviceLayer* layer)
+void OlmaContent::drawBackdrop (ziv::Canvas& canvas)
 {
+    auto& g = canvas.g;
     const auto& p = ziv::palette();
     const auto& a = ziv::accents();
     const bool light = ziv::lightTheme.load();
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    const juce::Rectangle<float> screenPanel { 21.0f, 109.0f, 1058.0f, 338.0f }, controlsPanel { 21.0f, 465.0f, 1058.0f, 182.0f };
+    const juce::Rectangle<float> screenFrame { 21.0f, 109.0f, 1058.0f, 338.0f }, controlsPanel { 21.0f, 465.0f, 1058.0f, 182.0f };
     constexpr float panelCorner = 14.0f;
-    // The background, then two soft glows: the primary accent from the top left, the secondary from
-    // the bottom right. In a kept layer they go straight into its pixels, around the panels'
-    // opaque bodies, which hide them.
+    // The background with two soft glows: the primary accent from the top left (over the plain
+    // background, one opaque gradient), the secondary from the bottom right. The panels' opaque
+    // bodies hide what lies under them.
     const auto fill = [&] (const juce::ColourGradient& gradient)
     {
-        if (layer != nullptr)
-        {
-            layer->fillGradient (getLocalBounds().toFloat(), 0.0f, gradient,
-                                 { ziv::panelInterior (screenPanel, panelCorner), ziv::panelInterior (controlsPanel, panelCorner) });
-            return;
-        }
-        if (gradient.getColour (0) == gradient.getColour (1))
-            g.setColour (gradient.getColour (0));
-        else
-            g.setGradientFill (gradient);
-        g.fillAll();
+        canvas.fillGradient (getLocalBounds().toFloat(), 0.0f, gradient,
+                             { ziv::panelInterior (screenFrame, panelCorner), ziv::panelInterior (controlsPanel, panelCorner) });
     };
     const auto primary = a.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), secondary = a.secondary.withAlpha ((juce::uint8) 41);
-    const juce::Point<float> primaryCentre { 0.12f * w, 0.0f }, primaryEdge { 0.12f * w + 700.0f, 120.0f };
-    if (layer != nullptr)
-    {
-        // The first glow over the plain background is one opaque gradient: a single pass.
-        fill (juce::ColourGradient (p.background.overlaidWith (primary), primaryCentre, p.background, primaryEdge, true));
-    }
-    else
-    {
-        fill (juce::ColourGradient (p.background, 0.0f, 0.0f, p.background, 0.0f, h, false));
-        fill (juce::ColourGradient (primary, primaryCentre, primary.withAlpha ((juce::uint8) 0), primaryEdge, true));
-    }
+    fill (juce::ColourGradient (p.background.overlaidWith (primary), { 0.12f * w, 0.0f }, p.background, { 0.12f * w + 700.0f, 120.0f }, true));
     fill (juce::ColourGradient (secondary, { 0.92f * w, h }, secondary.withAlpha ((juce::uint8) 0), { 0.92f * w + 800.0f, h - 120.0f }, true));
 
-    ziv::drawPanel (g, screenPanel, panelCorner, layer);
-    ziv::drawPanel (g, controlsPanel, panelCorner, layer);
+    ziv::drawPanel (canvas, screenFrame, panelCorner);
+    ziv::drawPanel (canvas, controlsPanel, panelCorner);
 
     g.setColour (p.line);
     g.fillRect (660, 484, 1, 146);
@@ -212,7 +165,7 @@ juce::PopupMenu OlmaContent::buildGearMenu()
     menu.addItem (historyItem (redoItem, "Redo", history.getRedoDescription(), history.canRedo(),
                                juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0), false));
     menu.addSeparator();
-    const juce::URL site (OLMA_WEBSITE_URL);
+    const juce::URL site (product::websiteUrl);
     juce::PopupMenu::Item visit ("Visit " + site.getDomain());
     visit.itemID = visitWebsiteItem;
     visit.action = [site] { site.launchInDefaultBrowser(); };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "OlmaScreen.h"
-#include "ui/kit/DeviceLayer.h"
 #include "ui/kit/Header.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/Toggle.h"
 
@@ -10,8 +10,7 @@ class OlmaProcessor;
 
 // The editor's 1100 × 700 design-size content: header, screen, five knobs and three switches
 // bound to the parameters, and the backdrop behind them. The backdrop (background, glows, panels,
-// footer) is drawn once into a picture at the device's pixels, kept until the size, the scale,
-// the theme or the accents change.
+// footer) is a kept picture: drawn anew only when the size, the scale, the theme or the accents change.
 class OlmaContent : public juce::Component
 {
 public:
@@ -23,10 +22,7 @@ public:
 
     void tick();
 
-    // Off: the backdrop and the screen draw everything afresh on every paint, as the picture their
-    // kept layers must match.
-    void setCachingEnabled (bool shouldCache);
-    int getBackdropBuilds() const noexcept { return backdropBuilds; }
+    int getPictureDrawings() const noexcept { return backdrop.getDrawings(); }
 
     // Shows the preset manager's current name in the preset box, and whether it was changed.
     void refreshPresetName();
@@ -44,24 +40,9 @@ public:
 
 private:
     void showGearMenu();
-    // The backdrop; into `layer` when given, with its glows composited straight into its pixels.
-    void drawBackdrop (juce::Graphics&, ziv::DeviceLayer* layer);
+    void drawBackdrop (ziv::Canvas&);
 
-    struct BackdropKey
-    {
-        ziv::DeviceLayer::Placement placement;
-        bool light = false;
-        juce::uint32 primary = 0, secondary = 0;
-        bool operator!= (const BackdropKey& o) const
-        {
-            return placement != o.placement || light != o.light || primary != o.primary || secondary != o.secondary;
-        }
-    };
-
-    bool cachingEnabled = true;
-    ziv::DeviceLayer backdrop;
-    BackdropKey backdropKey;
-    int backdropBuilds = 0;
+    ziv::KeptPicture backdrop { ziv::KeptPicture::Coverage::opaque };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaContent)
 };

@@ -1,5 +1,6 @@
 #include "OlmaEditor.h"
 
+#include "common/ProductInfo.h"
 #include "processor/OlmaProcessor.h"
 
 #include "ui/kit/Palette.h"
@@ -17,8 +18,8 @@ void repaintTree (juce::Component& component)
 
 OlmaEditor::OlmaEditor (OlmaProcessor& processor) : ScaledEditor (processor)
 {
-    ziv::accents().primary = juce::Colour (primaryAccent);
-    ziv::accents().secondary = juce::Colour (secondaryAccent);
+    ziv::accents().primary = juce::Colour (product::primaryAccent);
+    ziv::accents().secondary = juce::Colour (product::secondaryAccent);
     ziv::applyThemeColours (lookAndFeel);
 
     content = std::make_unique<OlmaContent> (processor, [this] { onThemeChanged(); });

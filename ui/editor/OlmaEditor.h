@@ -9,8 +9,6 @@ class OlmaProcessor;
 class OlmaEditor : public ziv::ScaledEditor
 {
 public:
-    static constexpr juce::uint32 primaryAccent = 0xFF59D8FF, secondaryAccent = 0xFFB48CFF;
-
     explicit OlmaEditor (OlmaProcessor&);
     ~OlmaEditor() override;
 

@@ -150,16 +150,8 @@ void Header::paintLettering (juce::Graphics& g, float cx)
     g.fillPath (A);
 
     const juce::DropShadow shadow (a.primary.withAlpha ((juce::uint8) 0x8C), glowRadius, {});
-    const auto placement = DeviceLayer::placementFor (g, *this);
-    if (glowLayer.isNull() || glowLayer.getPlacement() != placement || glowColour != shadow.colour.getARGB())
-    {
-        glowColour = shadow.colour.getARGB();
-        glowLayer.prepare (placement, juce::Image::ARGB);
-        juce::Graphics layer (glowLayer.image);
-        layer.addTransform (glowLayer.getTransform());
-        shadow.drawForPath (layer, B);
-    }
-    glowLayer.drawPart (g, glowLayer.image, {}, B.getBounds().getSmallestIntegerContainer().expanded (glowRadius + 1));
+    glowPicture.paint (g, *this, PictureKey().add (shadow.colour), [&] (Canvas& canvas) { shadow.drawForPath (canvas.g, B); },
+                B.getBounds().getSmallestIntegerContainer().expanded (glowRadius + 1));
     const auto box = B.getBounds();
     g.setGradientFill (juce::ColourGradient (a.primary, 0, box.getY(), a.secondary, 0, box.getBottom(), false));
     g.fillPath (B);

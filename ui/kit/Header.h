@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceLayer.h"
+#include "KeptPicture.h"
 #include "IconButton.h"
 #include "PresetBox.h"
 #include "ThemeToggle.h"
@@ -28,10 +28,9 @@ private:
     void paintLettering (juce::Graphics&, float centreX);
 
     juce::String title, subtitle;
-    // The blurred glow behind "V-", at the device's pixels: the same in both themes, so it is
-    // blurred once per size and scale and then only copied.
-    DeviceLayer glowLayer;
-    juce::uint32 glowColour = 0;
+    // The blurred glow behind "V-": the same in both themes, so it is blurred once per size and
+    // scale and then only copied.
+    KeptPicture glowPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };

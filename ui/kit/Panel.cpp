@@ -10,36 +10,19 @@ juce::Rectangle<float> panelInterior (juce::Rectangle<float> area, float r)
     return area.reduced (std::ceil (0.3f * r));
 }
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float r, DeviceLayer* layer)
+void drawPanel (Canvas& canvas, juce::Rectangle<float> area, float r)
 {
     const auto& p = palette();
     const bool light = lightTheme.load();
+    auto& g = canvas.g;
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    // The shadow; in a kept layer only around the body, which is opaque.
+    // The shadow, only around the body, which is opaque.
     const auto shadow = juce::Colours::black.withAlpha (light ? 0.06f : 0.28f);
     const juce::Rectangle<float> shadowArea (x - 2.0f, y + 4.0f, juce::jmax (0.0f, w + 4.0f), juce::jmax (0.0f, h + 4.0f));
-    if (layer != nullptr)
-    {
-        layer->fillGradient (shadowArea, r + 2.0f, juce::ColourGradient (shadow, 0.0f, 0.0f, shadow, 0.0f, 1.0f, false),
-                             { panelInterior (area, r) });
-    }
-    else
-    {
-        g.setColour (shadow);
-        g.fillRoundedRectangle (shadowArea, r + 2.0f);
-    }
-
-    const juce::ColourGradient body (p.panelTop, 0.0f, y, p.panelBottom, 0.0f, y + h, false);
-    if (layer != nullptr)
-    {
-        layer->fillGradient (area, r, body);
-    }
-    else
-    {
-        g.setGradientFill (body);
-        g.fillRoundedRectangle (area, r);
-    }
+    canvas.fillGradient (shadowArea, r + 2.0f, juce::ColourGradient (shadow, 0.0f, 0.0f, shadow, 0.0f, 1.0f, false),
+                         { panelInterior (area, r) });
+    canvas.fillGradient (area, r, juce::ColourGradient (p.panelTop, 0.0f, y, p.panelBottom, 0.0f, y + h, false));
 
     g.setColour (p.line);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), r, 1.0f);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "DeviceLayer.h"
+#include "KeptPicture.h"
 
 namespace ziv
 {
 // A raised rounded panel: soft shadow, vertical body gradient, hairline and a top highlight.
-// Drawing into a kept layer, the body goes straight into its pixels.
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, DeviceLayer* layer = nullptr);
+void drawPanel (Canvas&, juce::Rectangle<float> area, float cornerRadius);
 
 // Whole design pixels that a panel's opaque body covers entirely.
 juce::Rectangle<float> panelInterior (juce::Rectangle<float> area, float cornerRadius);

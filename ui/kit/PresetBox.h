@@ -31,7 +31,7 @@ public:
 private:
     void updateTitle();
 
-    juce::String displayText { "Default" };
+    juce::String displayText;
     bool modified = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)

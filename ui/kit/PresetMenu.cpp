@@ -201,7 +201,7 @@ juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component
                                          const juce::String& offeredName)
 {
     const auto& current = manager.currentPresetName;
-    const auto name = offeredName.isNotEmpty() ? offeredName : (current == "Default" ? juce::String ("My preset") : current);
+    const auto name = offeredName.isNotEmpty() ? offeredName : (current == manager.getDefaultPresetName() ? juce::String ("My preset") : current);
     return showDialog (targetComponent, "Save preset", message.isNotEmpty() ? message : juce::String ("Name for your preset:"), "SAVE", name,
                        [&manager, targetComponent, onPresetChanged] (const juce::String& typed)
                        {

@@ -31,7 +31,7 @@ void showPresetMenu (PresetManager&, juce::Component* targetComponent, std::func
 void handlePresetMenuResult (int result, PresetManager&, const juce::Array<juce::File>& userFiles,
                              juce::Component* targetComponent, std::function<void()> onPresetChanged);
 
-// The "Save preset" dialog; the name offered is the current preset's, or "My preset" for "Default".
+// The "Save preset" dialog; the name offered is the current preset's, or "My preset" for the default one.
 // Saving over an existing preset asks first; a name or a disk that fails shows the dialog again
 // with the reason. `message` replaces the usual prompt.
 juce::AlertWindow* showSavePresetDialog (PresetManager&, juce::Component* targetComponent, std::function<void()> onPresetChanged,

@@ -1,6 +1,6 @@
 #include "ScaledEditor.h"
 
-#include "DeviceLayer.h"
+#include "GradientFill.h"
 #include "Palette.h"
 #include "ThemeColours.h"
 #include "UserData.h"

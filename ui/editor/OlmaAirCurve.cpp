@@ -1,0 +1,129 @@
+#include "OlmaAirCurve.h"
+
+#include "ScreenPanel.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/SharedGfx.h"
+
+namespace
+{
+constexpr float lowestHz = 20.0f, decades = 3.0f;       // the axis: 20 Hz to 20 kHz
+constexpr float baselineAboveBottom = 46.0f;            // 0 dB
+constexpr float topMargin = 34.0f, shownRangeDb = 16.0f;  // the baseline to the top margin
+constexpr double highestFractionOfRate = 0.4999;        // the axis's top at low rates
+} // namespace
+
+OlmaAirCurve::OlmaAirCurve()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void OlmaAirCurve::show (double rate, float presencePercent, float airPercent)
+{
+    if (rate == sampleRate && presencePercent == presence && airPercent == air)
+        return;
+    sampleRate = rate;
+    presence = presencePercent;
+    air = airPercent;
+    repaint();
+}
+
+juce::Rectangle<float> OlmaAirCurve::getPanel() const
+{
+    return getLocalBounds().toFloat().reduced ((float) screenPanel::margin);
+}
+
+float OlmaAirCurve::getBaseline() const
+{
+    return getPanel().getBottom() - baselineAboveBottom;
+}
+
+float OlmaAirCurve::getPixelsPerDb() const
+{
+    return (getBaseline() - getPanel().getY() - topMargin) / shownRangeDb;
+}
+
+double OlmaAirCurve::frequencyAtX (float x) const
+{
+    const auto panel = getPanel();
+    const double f = lowestHz * std::pow (1000.0, (double) ((x - panel.getX()) / panel.getWidth()));
+    return juce::jlimit (1.0, highestFractionOfRate * sampleRate, f);
+}
+
+float OlmaAirCurve::levelAtY (float y) const
+{
+    return (getBaseline() - y) / getPixelsPerDb();
+}
+
+juce::Point<float> OlmaAirCurve::getCurvePoint (int index) const
+{
+    return pointOn (EnhancerEngine::requestedLift (sampleRate, presence * 0.01f, air * 0.01f), index);
+}
+
+juce::Point<float> OlmaAirCurve::pointOn (const EnhancerEngine::RequestedLift& lift, int index) const
+{
+    const auto panel = getPanel();
+    const float x = panel.getX() + (float) index * panel.getWidth() / (float) segments;
+    return { x, getBaseline() - lift.levelDb (frequencyAtX (x)) * getPixelsPerDb() };
+}
+
+void OlmaAirCurve::paint (juce::Graphics& g)
+{
+    picture.paint (g, *this, ziv::PictureKey::look().add (sampleRate).add (presence).add (air), [this] (ziv::Canvas& c) { draw (c); });
+}
+
+void OlmaAirCurve::draw (ziv::Canvas& canvas)
+{
+    auto& g = canvas.g;
+    const auto& p = ziv::palette();
+    const auto& a = ziv::accents();
+    const auto panel = getPanel();
+    const float x0 = panel.getX(), y0 = panel.getY(), W = panel.getWidth(), H = panel.getHeight(), bottom = panel.getBottom();
+
+    screenPanel::drawBody (g, panel);
+    screenPanel::drawTitle (g, "AIR CURVE", panel);
+
+    const auto xForHz = [=] (float f) { return (std::log10 (std::max (f, 1.0f)) - std::log10 (lowestHz)) / decades * W + x0; };
+
+    g.setColour (p.grid);
+    for (float f : { 100.0f, 200.0f, 300.0f, 400.0f, 500.0f, 600.0f, 700.0f, 800.0f, 900.0f, 2000.0f, 3000.0f, 4000.0f,
+                     6000.0f, 7000.0f, 8000.0f, 9000.0f })
+        g.fillRect (xForHz (f), y0 + 1.0f, 1.0f, H - 2.0f);
+
+    g.setColour (p.textSecondary);
+    g.setFont (ziv::makeFont (9.5f, 0));
+    for (auto [f, label] : { std::pair<float, const char*> { 1000.0f, "1K" }, { 5000.0f, "5K" }, { 10000.0f, "10K" } })
+        g.drawText (label, juce::Rectangle<float> (xForHz (f) + 3.0f, bottom - 18.0f, 30.0f, 12.0f), juce::Justification::centredLeft, true);
+
+    const auto lift = EnhancerEngine::requestedLift (sampleRate, presence * 0.01f, air * 0.01f);
+    curve.clear();
+    fill.clear();
+    fill.startNewSubPath (x0, bottom - 1.0f);
+    for (int i = 0; i <= segments; ++i)
+    {
+        const auto point = pointOn (lift, i);
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+        fill.lineTo (point);
+    }
+    fill.lineTo (x0 + W, bottom - 1.0f);
+    fill.closeSubPath();
+
+    const float baseline = getBaseline();
+    g.setColour (p.text.withAlpha ((juce::uint8) 64));
+    screenPanel::fillDashedLine (g, { x0, baseline }, { x0 + W, baseline }, 1.0f, 3.0f, 4.0f, line, dashes);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (panel.getSmallestIntegerContainer());
+    g.setGradientFill (juce::ColourGradient (a.primary.withAlpha ((juce::uint8) 76), 0.0f, y0, a.primary.withAlpha ((juce::uint8) 5), 0.0f, bottom, false));
+    g.fillPath (fill);
+
+    juce::ColourGradient stroke (a.primary, x0, 0.0f, a.secondary, x0 + W, 0.0f, false);
+    stroke.multiplyOpacity (0.35f);
+    g.setGradientFill (stroke);
+    g.strokePath (curve, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    stroke.multiplyOpacity (2.857143f);
+    g.setGradientFill (stroke);
+    g.strokePath (curve, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}

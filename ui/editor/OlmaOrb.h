@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/kit/KeptPicture.h"
+
+#include <array>
+#include <vector>
+
+// The orb: particles circling a ring, an arc meter of 64 segments lit up to the air gain around a
+// disc, and in the middle the air gain as a number over a glow that brightens with it. The disc is
+// a kept picture; the ring and the number's glow are kept too, drawn alone, so that a tick copies
+// them instead of stroking and filling them anew through the scale.
+class OlmaOrb : public juce::Component
+{
+public:
+    static constexpr int particleCount = 70;
+    static constexpr int arcSegments = 64;
+    static constexpr int particleSectors = 16;  // the ring's pieces that a tick repaints for the particles
+
+    struct Particle
+    {
+        float angle, radius, size, speed;
+    };
+
+    OlmaOrb();
+
+    // Sits the orb's centre at `centre` of its parent; its bounds reach as far as the particles.
+    void placeAround (juce::Point<float> centre);
+
+    // One tick's readout: eases the shown gain towards it (fast up, slower down), moves the
+    // particles on, and repaints what moved.
+    void push (float airGainDb);
+
+    void paint (juce::Graphics&) override;
+
+    // The number with its glow and caption, which repaint when what the number shows changes.
+    juce::Rectangle<int> getReadoutArea() const;
+    // Arc segments [from, to) with their glow.
+    juce::Rectangle<int> getSegmentsArea (int from, int to) const;
+    // How many segments a gain lights.
+    static int litSegments (float airDb);
+
+    float getDisplayedAirDb() const noexcept { return displayedAirDb; }
+    float getPhase() const noexcept { return phase; }
+    const std::vector<Particle>& getParticles() const noexcept { return particles; }
+    int getPictureDrawings() const noexcept { return still.getDrawings(); }
+
+private:
+    // What the arc, the glow and the number show of a gain: two gains that show alike need no repaint.
+    struct ShownReadout
+    {
+        int lit = 0, glow = 0;
+        std::array<char, 16> text {};  // the number as drawn, without its sign
+
+        bool sameNumber (const ShownReadout& o) const { return glow == o.glow && text == o.text; }
+    };
+    static ShownReadout shownReadout (float airDb);
+    static float particleAngle (const Particle&, float atPhase);  // radians clockwise from the top
+    juce::Rectangle<float> particleBounds (const Particle&, float atPhase) const;
+    juce::Line<float> segmentLine (int index) const;  // from the scale's inner edge outwards
+    juce::Rectangle<float> around (float radius) const;
+    juce::Rectangle<float> numberBox() const;
+    juce::Rectangle<float> captionBox() const;
+
+    void drawDisc (juce::Graphics&);
+    void drawParticles (juce::Graphics&);
+    void drawRing (juce::Graphics&);
+    void drawArc (juce::Graphics&);
+    void drawNumberGlow (juce::Graphics&);
+    void drawReadout (juce::Graphics&);
+
+    juce::Point<float> centre;
+    float displayedAirDb = 0.0f;
+    float phase = 0.0f;
+    std::vector<Particle> particles;
+    ziv::KeptPicture still, ring, numberGlow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaOrb)
+};

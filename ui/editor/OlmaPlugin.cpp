@@ -1,0 +1,8 @@
+#include "OlmaPlugin.h"
+
+#include "OlmaEditor.h"
+
+juce::AudioProcessorEditor* OlmaPlugin::createEditor()
+{
+    return new OlmaEditor (*this);
+}

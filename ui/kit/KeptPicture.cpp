@@ -1,0 +1,151 @@
+#include "KeptPicture.h"
+
+#include "GradientFill.h"
+#include "Palette.h"
+
+#include <cstring>
+
+namespace ziv
+{
+Placement Placement::of (juce::Graphics& g, const juce::Component& component)
+{
+    Placement p;
+    p.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // Where the component's origin falls between device pixels: the top-level component is
+    // drawn from a whole pixel, scaled by the device's own factor on top of the editor's. The
+    // editor's scale is measured over a long span: over one unit, rounding would err by a
+    // tenth of a pixel a thousand pixels out.
+    constexpr float span = 1024.0f;
+    auto* top = component.getTopLevelComponent();
+    const auto origin = top->getLocalPoint (&component, juce::Point<float>());
+    const float editorScale = top->getLocalArea (&component, juce::Rectangle<float> (0.0f, 0.0f, span, span)).getWidth() / span;
+    const auto device = origin * (editorScale > 0.0f ? p.scale / editorScale : 1.0f);
+    p.phaseX = device.x - std::floor (device.x);
+    p.phaseY = device.y - std::floor (device.y);
+    p.parityX = (int) std::floor (device.x) & 1;
+    p.parityY = (int) std::floor (device.y) & 1;
+    return p;
+}
+
+bool Placement::operator== (const Placement& o) const noexcept
+{
+    return scale == o.scale && phaseX == o.phaseX && phaseY == o.phaseY && parityX == o.parityX && parityY == o.parityY;
+}
+
+PictureKey& PictureKey::add (double value) noexcept
+{
+    jassert (count < values.size());
+    if (count < values.size())
+        std::memcpy (&values[count++], &value, sizeof (value));  // bit for bit: a NaN equals itself
+    return *this;
+}
+
+PictureKey PictureKey::look() noexcept
+{
+    PictureKey key;
+    key.add (lightTheme.load()).add (accents().primary).add (accents().secondary);
+    return key;
+}
+
+bool PictureKey::operator== (const PictureKey& o) const noexcept
+{
+    return count == o.count && values == o.values;
+}
+
+void Canvas::fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient,
+                           std::initializer_list<juce::Rectangle<float>> hidden)
+{
+    if (picture == nullptr)
+    {
+        if (gradient.getColour (0) == gradient.getColour (gradient.getNumColours() - 1))
+            g.setColour (gradient.getColour (0));
+        else
+            g.setGradientFill (gradient);
+        g.fillRoundedRectangle (area, cornerSize);
+        return;
+    }
+
+    const auto device = area.transformedBy (toPixels);
+    gradient.point1 = gradient.point1.transformedBy (toPixels);
+    gradient.point2 = gradient.point2.transformedBy (toPixels);
+    juce::RectangleList<int> open (device.getSmallestIntegerContainer());
+    for (const auto& h : hidden)
+        open.subtract (largestWholePixelsWithin (h.transformedBy (toPixels)));
+    const float scale = std::sqrt (std::abs (toPixels.getDeterminant()));
+    for (const auto& r : open)
+        compositeGradient (*picture, device, cornerSize * scale, gradient, r);
+}
+
+namespace
+{
+std::atomic<bool> keepingPictures { true };
+}
+
+void KeptPicture::setKeeping (bool shouldKeep) noexcept
+{
+    keepingPictures = shouldKeep;
+}
+
+bool KeptPicture::isKeeping() noexcept
+{
+    return keepingPictures.load (std::memory_order_relaxed);
+}
+
+bool KeptPicture::needsDrawing (const Placement& newPlacement, const PictureKey& key, juce::Rectangle<int> area)
+{
+    if (image.isValid() && newPlacement == placement && key == shownKey && area == shownArea)
+        return false;
+
+    placement = newPlacement;
+    shownKey = key;
+    shownArea = area;
+    ++drawings;
+
+    // The device pixels the area touches.
+    const auto first = juce::Point<float> ((float) area.getX() * placement.scale + placement.phaseX,
+                                           (float) area.getY() * placement.scale + placement.phaseY);
+    const auto end = juce::Point<float> ((float) area.getRight() * placement.scale + placement.phaseX,
+                                         (float) area.getBottom() * placement.scale + placement.phaseY);
+    // From an even pixel of the window: the framework rounds a glyph's row half to even, so a
+    // picture that starts on an odd row would set text a row away from where direct drawing does.
+    origin = { (int) std::floor (first.x), (int) std::floor (first.y) };
+    origin -= juce::Point<int> ((origin.x + placement.parityX) & 1, (origin.y + placement.parityY) & 1);
+    const int width = juce::jmax (1, (int) std::ceil (end.x) - origin.x), height = juce::jmax (1, (int) std::ceil (end.y) - origin.y);
+    toPixels = juce::AffineTransform::scale (placement.scale)
+                   .translated (placement.phaseX - (float) origin.x, placement.phaseY - (float) origin.y);
+
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    if (image.getWidth() != width || image.getHeight() != height || image.getFormat() != format)
+        image = juce::Image (format, width, height, false);
+    if (! opaque)
+    {
+        image.clear (image.getBounds());
+    }
+    else
+    {
+        // The first and last columns and rows can lie partly outside the area, where nothing draws.
+        image.clear ({ 0, 0, width, 1 });
+        image.clear ({ 0, 0, 1, height });
+        image.clear ({ width - 1, 0, 1, height });
+        image.clear ({ 0, height - 1, width, 1 });
+    }
+    return true;
+}
+
+void KeptPicture::copyTo (juce::Graphics& g, float opacity) const
+{
+    // Only the picture's pixels under the clip: the framework's copy works over the whole of the
+    // picture it is given, however little of it the clip lets through.
+    const auto under = g.getClipBounds().toFloat().transformedBy (toPixels).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (under.isEmpty())
+        return;
+    // Whole device pixels: a plain copy, no resampling.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (opacity);  // an image is drawn at the current colour's opacity
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (under == image.getBounds() ? image : image.getClippedImage (under),
+                            juce::AffineTransform::translation ((float) under.getX(), (float) under.getY())
+                                .followedBy (toPixels.inverted()));
+}
+} // namespace ziv
