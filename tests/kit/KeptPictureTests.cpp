@@ -11,8 +11,9 @@
 
 namespace
 {
-// A part with thin lines, text, a gradient body and a glow shown at an opacity: everything that
-// goes wrong first when a picture lands half a pixel off.
+// A part with thin lines, text, a gradient body, a glow shown at an opacity and an opaque plate
+// holding what lies behind it: everything that goes wrong first when a picture lands half a pixel
+// off.
 struct Part : juce::Component
 {
     void paint (juce::Graphics& g) override
@@ -32,11 +33,24 @@ struct Part : juce::Component
             c.g.setGradientFill (juce::ColourGradient (juce::Colours::gold, 120.0f, 60.0f, juce::Colours::gold.withAlpha (0.0f), 150.0f, 60.0f, true));
             c.g.fillEllipse (90.0f, 30.0f, 60.0f, 60.0f);
         }, { 88, 28, 64, 64 }, glowOpacity);
+        plate.paint (g, *this, {}, [this] (ziv::Canvas& c)
+        {
+            ziv::paintBehind (c.g, *this, plateArea);
+            c.g.setColour (juce::Colours::orange);
+            c.g.fillEllipse (plateArea.toFloat().reduced (3.0f));
+        }, plateArea);
     }
 
-    ziv::KeptPicture picture, glow;
+    ziv::KeptPicture picture, glow, plate { ziv::KeptPicture::Coverage::opaque };
+    const juce::Rectangle<int> plateArea { 21, 57, 31, 29 };
     int value = 1;
     float glowOpacity = 0.6f;
+};
+
+// What the part stands on.
+struct Holder : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::slategrey); }
 };
 
 // The part inside a scaled frame, as an editor shows it: at an offset and a scale between pixels.
@@ -54,7 +68,7 @@ struct Frame : juce::Component
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
-    juce::Component holder;
+    Holder holder;
     Part part;
 };
 

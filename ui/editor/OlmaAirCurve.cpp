@@ -15,6 +15,7 @@ constexpr double highestFractionOfRate = 0.4999;        // the axis's top at low
 OlmaAirCurve::OlmaAirCurve()
 {
     setInterceptsMouseClicks (false, false);
+    setOpaque (true);  // its picture holds the screen behind it
 }
 
 void OlmaAirCurve::show (double rate, float presencePercent, float airPercent)
@@ -79,6 +80,7 @@ void OlmaAirCurve::draw (ziv::Canvas& canvas)
     const auto panel = getPanel();
     const float x0 = panel.getX(), y0 = panel.getY(), W = panel.getWidth(), H = panel.getHeight(), bottom = panel.getBottom();
 
+    ziv::paintBehind (g, *this, getLocalBounds());
     screenPanel::drawBody (g, panel);
     screenPanel::drawTitle (g, "AIR CURVE", panel);
 

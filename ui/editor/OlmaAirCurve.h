@@ -35,7 +35,7 @@ private:
 
     double sampleRate = 0.0;
     float presence = -1.0f, air = -1.0f;
-    ziv::KeptPicture picture;
+    ziv::KeptPicture picture { ziv::KeptPicture::Coverage::opaque };
     juce::Path curve, fill, line, dashes;  // kept, so that drawing reuses their storage
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaAirCurve)

@@ -2,6 +2,7 @@
 
 #include "ScreenPanel.h"
 #include "common/ProductInfo.h"
+#include "ui/kit/DrawWithin.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SharedGfx.h"
 #include "ui/kit/TrackedText.h"
@@ -21,6 +22,7 @@ const juce::Colour hissColour (product::hissColour);
 OlmaGuardPanel::OlmaGuardPanel() : levelHistory ((size_t) historyLength, -100.0f)
 {
     setInterceptsMouseClicks (false, false);
+    setOpaque (true);  // its picture holds the screen behind it
 }
 
 void OlmaGuardPanel::setCleanGuard (bool on)
@@ -75,8 +77,7 @@ juce::Rectangle<int> OlmaGuardPanel::getMovingArea() const
 void OlmaGuardPanel::paint (juce::Graphics& g)
 {
     picture.paint (g, *this, ziv::PictureKey::look().add (cleanGuard), [this] (ziv::Canvas& c) { drawStill (c.g); });
-    if (g.clipRegionIntersects (getMovingArea()))
-        drawMoving (g);
+    ziv::drawWithin (g, getMovingArea(), [&] { drawMoving (g); });
 }
 
 void OlmaGuardPanel::drawStill (juce::Graphics& g)
@@ -87,6 +88,7 @@ void OlmaGuardPanel::drawStill (juce::Graphics& g)
     const auto panel = getPanel();
     const float x = panel.getX(), y = panel.getY();
 
+    ziv::paintBehind (g, *this, getLocalBounds());
     screenPanel::drawBody (g, panel);
     screenPanel::drawTitle (g, "CLEAN GUARD", panel);
 

@@ -43,7 +43,7 @@ private:
     std::vector<float> levelHistory;
     int historyWriteIndex = 0;
     int steadyTicks = 0;  // ticks since the newest level last differed from the one before
-    ziv::KeptPicture picture;
+    ziv::KeptPicture picture { ziv::KeptPicture::Coverage::opaque };
     juce::Path trace, line, dashes;  // kept, so that painting reuses their storage
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaGuardPanel)

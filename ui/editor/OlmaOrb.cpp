@@ -1,5 +1,6 @@
 #include "OlmaOrb.h"
 
+#include "ui/kit/DrawWithin.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SharedGfx.h"
 #include "ui/kit/TrackedText.h"
@@ -150,26 +151,26 @@ juce::Rectangle<int> OlmaOrb::getSegmentsArea (int from, int to) const
 
 void OlmaOrb::paint (juce::Graphics& g)
 {
-    still.paint (g, *this, ziv::PictureKey::look(), [this] (ziv::Canvas& c) { drawDisc (c.g); },
-                 around (discRadius + discEdgeWidth / 2.0f + antialiasing).getSmallestIntegerContainer());
+    // Square round the ring: nothing but the screen lies under it.
+    const auto plateArea = around (ringRadius + ringWidth / 2.0f + antialiasing).getSmallestIntegerContainer();
+    plate.paint (g, *this, ziv::PictureKey::look(), [this, plateArea] (ziv::Canvas& c) { drawPlate (c.g, plateArea); }, plateArea);
     drawParticles (g);
-    // The ring and the number's glow are drawn in the accent alone: the same in both themes.
-    const auto accent = ziv::PictureKey().add (ziv::accents().primary);
-    ring.paint (g, *this, accent, [this] (ziv::Canvas& c) { drawRing (c.g); },
-                around (ringRadius + ringWidth / 2.0f + antialiasing).getSmallestIntegerContainer());
     drawArc (g);
-    if (g.clipRegionIntersects (getReadoutArea()))
+    ziv::drawWithin (g, getReadoutArea(), [&]
     {
         // The glow at full strength, shown at the strength the gain gives it.
         const float glow = juce::jlimit (0.0f, 1.0f, displayedAirDb / glowFullAtDb) * 0.22f + 0.08f;
-        numberGlow.paint (g, *this, accent, [this] (ziv::Canvas& c) { drawNumberGlow (c.g); },
+        // In the accent alone: the same in both themes.
+        numberGlow.paint (g, *this, ziv::PictureKey().add (ziv::accents().primary), [this] (ziv::Canvas& c) { drawNumberGlow (c.g); },
                           around (numberGlowRadius + antialiasing).getSmallestIntegerContainer(), glow);
         drawReadout (g);
-    }
+    });
 }
 
-void OlmaOrb::drawDisc (juce::Graphics& g)
+void OlmaOrb::drawPlate (juce::Graphics& g, juce::Rectangle<int> area)
 {
+    ziv::paintBehind (g, *this, area);
+
     const auto& a = ziv::accents();
     const bool light = ziv::lightTheme.load();
     g.setGradientFill (juce::ColourGradient (juce::Colour (light ? 0xFFF4F6FA : 0xFF121A26), centre.x, centre.y - discRadius,
@@ -177,6 +178,17 @@ void OlmaOrb::drawDisc (juce::Graphics& g)
     g.fillEllipse (around (discRadius));
     g.setColour (a.secondary.withAlpha (0.65f));
     g.drawEllipse (around (discRadius), discEdgeWidth);
+
+    drawRing (g);
+}
+
+bool OlmaOrb::crossesRing (juce::Rectangle<float> r) const
+{
+    const auto nearest = juce::Point<float> (juce::jlimit (r.getX(), r.getRight(), centre.x), juce::jlimit (r.getY(), r.getBottom(), centre.y));
+    const float farX = juce::jmax (std::abs (r.getX() - centre.x), std::abs (r.getRight() - centre.x)),
+                farY = juce::jmax (std::abs (r.getY() - centre.y), std::abs (r.getBottom() - centre.y));
+    const float reach = ringWidth / 2.0f + antialiasing;
+    return std::hypot (farX, farY) >= ringRadius - reach && nearest.getDistanceFrom (centre) <= ringRadius + reach;
 }
 
 void OlmaOrb::drawParticles (juce::Graphics& g)
@@ -184,16 +196,29 @@ void OlmaOrb::drawParticles (juce::Graphics& g)
     const auto& a = ziv::accents();
     const bool light = ziv::lightTheme.load();
     const float level = juce::jlimit (0.0f, 1.0f, displayedAirDb / glowFullAtDb);
+    const auto touched = [&] (const Particle& particle)
+    { return particleBounds (particle, phase).expanded (antialiasing).getSmallestIntegerContainer(); };
+
+    // The ring lies over the particles, but the plate holds it under them: where a particle crosses
+    // it, the screen behind comes back first, and the ring is drawn again over the particles.
+    for (const auto& particle : particles)
+        if (crossesRing (touched (particle).toFloat()))
+            ziv::drawWithin (g, touched (particle), [&] { ziv::paintBehind (g, *this, touched (particle)); });
+
     for (const auto& particle : particles)
     {
-        const auto bounds = particleBounds (particle, phase);
-        if (! g.clipRegionIntersects (bounds.expanded (antialiasing).getSmallestIntegerContainer()))
-            continue;
-        const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
-                          * (light ? 0.7f : 1.0f);
-        g.setColour ((particle.speed > 0.6f ? a.secondary : a.primary).withAlpha (alpha));
-        g.fillEllipse (bounds);
+        ziv::drawWithin (g, touched (particle), [&]
+        {
+            const float alpha = (std::sin (3.0f * phase + 5.0f * particle.angle) * 0.5f + 0.5f) * (level * 0.5f + 0.25f)
+                              * (light ? 0.7f : 1.0f);
+            g.setColour ((particle.speed > 0.6f ? a.secondary : a.primary).withAlpha (alpha));
+            g.fillEllipse (particleBounds (particle, phase));
+        });
     }
+
+    for (const auto& particle : particles)
+        if (crossesRing (touched (particle).toFloat()))
+            ziv::drawWithin (g, touched (particle), [&] { drawRing (g); });
 }
 
 void OlmaOrb::drawRing (juce::Graphics& g)
@@ -209,20 +234,21 @@ void OlmaOrb::drawArc (juce::Graphics& g)
     const auto unlit = ziv::palette().tickOff;
     for (int i = 0, lit = litSegments (displayedAirDb); i < arcSegments; ++i)
     {
-        if (! g.clipRegionIntersects (getSegmentsArea (i, i + 1)))
-            continue;
-        const auto segment = segmentLine (i);
-        if (i >= lit)
+        ziv::drawWithin (g, getSegmentsArea (i, i + 1), [&]
         {
-            g.setColour (unlit);
+            const auto segment = segmentLine (i);
+            if (i >= lit)
+            {
+                g.setColour (unlit);
+                g.drawLine (segment, litSegmentWidth);
+                return;
+            }
+            const auto colour = a.primary.interpolatedWith (a.secondary, (float) i / (float) (arcSegments - 1));
+            g.setColour (colour.withAlpha (0.25f));
+            g.drawLine (segment, litGlowWidth);
+            g.setColour (colour);
             g.drawLine (segment, litSegmentWidth);
-            continue;
-        }
-        const auto colour = a.primary.interpolatedWith (a.secondary, (float) i / (float) (arcSegments - 1));
-        g.setColour (colour.withAlpha (0.25f));
-        g.drawLine (segment, litGlowWidth);
-        g.setColour (colour);
-        g.drawLine (segment, litSegmentWidth);
+        });
     }
 }
 

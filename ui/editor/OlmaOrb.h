@@ -6,9 +6,10 @@
 #include <vector>
 
 // The orb: particles circling a ring, an arc meter of 64 segments lit up to the air gain around a
-// disc, and in the middle the air gain as a number over a glow that brightens with it. The disc is
-// a kept picture; the ring and the number's glow are kept too, drawn alone, so that a tick copies
-// them instead of stroking and filling them anew through the scale.
+// disc, and in the middle the air gain as a number over a glow that brightens with it. The plate
+// (the screen behind the orb, the disc and the ring) is one opaque kept picture; the number's glow
+// is kept too, drawn alone at full strength, so that a tick copies it at the strength it shows
+// instead of filling the gradient anew through the scale.
 class OlmaOrb : public juce::Component
 {
 public:
@@ -42,7 +43,7 @@ public:
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
     float getPhase() const noexcept { return phase; }
     const std::vector<Particle>& getParticles() const noexcept { return particles; }
-    int getPictureDrawings() const noexcept { return still.getDrawings(); }
+    int getPictureDrawings() const noexcept { return plate.getDrawings(); }
 
 private:
     // What the arc, the glow and the number show of a gain: two gains that show alike need no repaint.
@@ -58,10 +59,11 @@ private:
     juce::Rectangle<float> particleBounds (const Particle&, float atPhase) const;
     juce::Line<float> segmentLine (int index) const;  // from the scale's inner edge outwards
     juce::Rectangle<float> around (float radius) const;
+    bool crossesRing (juce::Rectangle<float>) const;
     juce::Rectangle<float> numberBox() const;
     juce::Rectangle<float> captionBox() const;
 
-    void drawDisc (juce::Graphics&);
+    void drawPlate (juce::Graphics&, juce::Rectangle<int> area);
     void drawParticles (juce::Graphics&);
     void drawRing (juce::Graphics&);
     void drawArc (juce::Graphics&);
@@ -72,7 +74,7 @@ private:
     float displayedAirDb = 0.0f;
     float phase = 0.0f;
     std::vector<Particle> particles;
-    ziv::KeptPicture still, ring, numberGlow;
+    ziv::KeptPicture plate { ziv::KeptPicture::Coverage::opaque }, numberGlow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaOrb)
 };

@@ -59,20 +59,12 @@ void OlmaScreen::draw (ziv::Canvas& canvas)
     const auto& p = ziv::palette();
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    // The backdrop the screen stands on (its parent's own paint), where the screen's own opaque
-    // fill leaves it showing: its border and rounded corners.
-    if (auto* parent = getParentComponent())
-    {
-        const int W = getWidth(), H = getHeight(), c = (int) corner + 1;
-        for (const auto& r : { juce::Rectangle<int> (0, 0, W, 1), { 0, H - 1, W, 1 }, { 0, 0, 1, H }, { W - 1, 0, 1, H },
-                               { 0, 0, c, c }, { W - c, 0, c, c }, { 0, H - c, c, c }, { W - c, H - c, c, c } })
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (r);
-            g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
-            parent->paint (g);
-        }
-    }
+    // The backdrop the screen stands on, where the screen's own opaque fill leaves it showing: its
+    // border and rounded corners.
+    const int W = getWidth(), H = getHeight(), c = (int) corner + 1;
+    for (const auto& r : { juce::Rectangle<int> (0, 0, W, 1), { 0, H - 1, W, 1 }, { 0, 0, 1, H }, { W - 1, 0, 1, H },
+                           { 0, 0, c, c }, { W - c, 0, c, c }, { 0, H - c, c, c }, { W - c, H - c, c, c } })
+        ziv::paintBehind (g, *this, r);
 
     // The fill, and in the dark theme a vignette: clear in the middle, darkest in the corners.
     const auto dark = juce::Colours::black.withAlpha ((juce::uint8) 140);

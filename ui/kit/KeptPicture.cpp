@@ -1,5 +1,6 @@
 #include "KeptPicture.h"
 
+#include "DrawWithin.h"
 #include "GradientFill.h"
 #include "Palette.h"
 
@@ -82,6 +83,17 @@ namespace
 std::atomic<bool> keepingPictures { true };
 }
 
+void paintBehind (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> area)
+{
+    auto* parent = component.getParentComponent();
+    if (parent == nullptr)
+        return;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    g.addTransform (juce::AffineTransform::translation ((float) -component.getX(), (float) -component.getY()));
+    parent->paint (g);
+}
+
 void KeptPicture::setKeeping (bool shouldKeep) noexcept
 {
     keepingPictures = shouldKeep;
@@ -135,17 +147,30 @@ bool KeptPicture::needsDrawing (const Placement& newPlacement, const PictureKey&
 
 void KeptPicture::copyTo (juce::Graphics& g, float opacity) const
 {
-    // Only the picture's pixels under the clip: the framework's copy works over the whole of the
-    // picture it is given, however little of it the clip lets through.
-    const auto under = g.getClipBounds().toFloat().transformedBy (toPixels).getSmallestIntegerContainer().getIntersection (image.getBounds());
-    if (under.isEmpty())
-        return;
-    // Whole device pixels: a plain copy, no resampling.
+    // Whole device pixels: a plain copy, with no resampling.
     const juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (opacity);  // an image is drawn at the current colour's opacity
+    g.setOpacity (opacity);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (under == image.getBounds() ? image : image.getClippedImage (under),
-                            juce::AffineTransform::translation ((float) under.getX(), (float) under.getY())
-                                .followedBy (toPixels.inverted()));
+    if (! opaque)
+        return copyAsImage (g);
+
+    // A tick's clip is many small pieces, and to draw an image the framework first turns the clip
+    // into an edge table as large as the image: an opaque picture is copied in bands, each only
+    // where the clip meets it. A pixel two bands share is copied twice, alike.
+    jassert (opacity >= 1.0f);
+    const auto clip = g.getClipBounds().getIntersection (shownArea);
+    for (int y = clip.getY(); y < clip.getBottom(); y += copyBand)
+        drawWithin (g, { clip.getX(), y, clip.getWidth(), juce::jmin (copyBand, clip.getBottom() - y) }, [&] { copyAsImage (g); });
+}
+
+void KeptPicture::copyAsImage (juce::Graphics& g) const
+{
+    // Only the pixels under the clip's bounds: the framework's copy works over the whole of the
+    // image it is given, however little of it the clip lets through.
+    const auto toPixelArea = [this] (juce::Rectangle<int> r) { return r.toFloat().transformedBy (toPixels).getSmallestIntegerContainer(); };
+    const auto under = toPixelArea (g.getClipBounds()).getIntersection (toPixelArea (shownArea)).getIntersection (image.getBounds());
+    if (! under.isEmpty())
+        g.drawImageTransformed (image.getClippedImage (under),
+                                juce::AffineTransform::translation ((float) under.getX(), (float) under.getY()).followedBy (toPixels.inverted()));
 }
 } // namespace ziv

@@ -63,6 +63,11 @@ private:
     juce::AffineTransform toPixels;
 };
 
+// Paints what lies behind `component` (its parent's own paint, not the parent's other children)
+// under `area`, given in the component's coordinates: so that a component drawing this first is
+// opaque, and nothing behind it repaints when it does.
+void paintBehind (juce::Graphics&, const juce::Component& component, juce::Rectangle<int> area);
+
 // A picture of what a component draws, kept at the device's own pixels: drawn once, then copied
 // pixel for pixel (no resampling) until where the component lands or what the picture shows (its
 // key) changes. With keeping switched off (for the whole process: tests and benchmarks compare)
@@ -70,7 +75,9 @@ private:
 class KeptPicture
 {
 public:
-    // Opaque: the drawing covers every pixel of its area, and the picture is copied, not blended.
+    // Opaque: the drawing covers every pixel of its area, and the picture is copied, not blended;
+    // cheaply under any clip. A transparent one is blended as an image drawn, which costs in
+    // proportion to the clip's pieces: paint it within an area cut down to what is repainted.
     enum class Coverage { transparent, opaque };
 
     explicit KeptPicture (Coverage coverage = Coverage::transparent) noexcept : opaque (coverage == Coverage::opaque) {}
@@ -112,6 +119,9 @@ private:
     // Prepares the picture for drawing when something it depends on changed.
     bool needsDrawing (const Placement&, const PictureKey&, juce::Rectangle<int> area);
     void copyTo (juce::Graphics&, float opacity) const;
+    void copyAsImage (juce::Graphics&) const;
+
+    static constexpr int copyBand = 24;  // component units
 
     bool opaque;
     int drawings = 0;
