@@ -65,8 +65,9 @@ TEST_F (Editor, ControlsAndParametersMoveEachOther)
     c.silkKnob.slider.setValue (87.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (getReal (processor->parameters, "silk"), 87.0f);
     setReal (processor->parameters, "mix", 25.0f);
-    EXPECT_EQ (c.mixKnob.slider.getValue(), 25.0);
     setReal (processor->parameters, "trim", -3.0f);
+    editor.timerCallback();  // the knobs follow the host on the editor's tick
+    EXPECT_EQ (c.mixKnob.slider.getValue(), 25.0);
     EXPECT_EQ (c.trimKnob.slider.getValue(), -3.0);
 
     c.bypassToggle.mouseUp (render::mouseAt (c.bypassToggle, { 10, 10 }));

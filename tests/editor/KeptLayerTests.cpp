@@ -187,30 +187,63 @@ TEST_F (KeptPictures, AreNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
     expectSame ("after switching Clean Guard off");
 }
 
-// Turning a knob, or a host automating one, redraws only the picture that shows it.
-TEST_F (KeptPictures, ASettingRedrawsOnlyThePictureThatShowsIt)
+// Turning a knob, or a host automating one, repaints only the part that shows it, and redraws no
+// kept picture but the one that shows the setting.
+TEST_F (KeptPictures, ASettingRepaintsOnlyThePartThatShowsIt)
 {
-    play (0.5);
-    (void) render::component (*editor);
-    const auto redrawn = [&] (auto&& change)
+    auto& shown = showInWindow();
+    auto& readout = const_cast<EngineReadout&> (processor->getReadout());
+    readout.airGainDb.store (0.0f);
+    readout.levelDb.store (-100.0f);
+    for (int i = 0; i < 200; ++i)  // settled: only the particles move
+        editor->timerCallback();
+    const auto particles = inEditor (screen(), screen().orb.getBounds());  // what they repaint anyway
+    auto& content = *editor->getContent();
+
+    struct Change
     {
+        std::array<int, 5> drawings;  // backdrop, screen, curve's panel, orb, guard
+        juce::RectangleList<int> repainted;
+    };
+    // What a change repaints besides the particles, the control that made it and the preset box
+    // (its mark for a changed preset).
+    const auto after = [&] (juce::Component* control, auto&& change)
+    {
+        (void) render::component (*editor);
         const auto before = drawings();
+        (void) shown.takeRepaints();
         change();
         editor->timerCallback();
+        Change c { {}, shown.takeRepaints() };
+        c.repainted.subtract (particles);
+        c.repainted.subtract (inEditor (content.header.presetBox, content.header.presetBox.getLocalBounds()));
+        if (control != nullptr)
+            c.repainted.subtract (inEditor (*control, control->getLocalBounds()));
         (void) render::component (*editor);
-        const auto after = drawings();
-        std::array<int, 5> counts {};
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = after[i] - before[i];
-        return counts;
+        const auto now = drawings();
+        for (size_t i = 0; i < c.drawings.size(); ++i)
+            c.drawings[i] = now[i] - before[i];
+        return c;
     };
-    using Counts = std::array<int, 5>;  // backdrop, screen, curve, orb, guard
-    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "presence", 83.0f); }), (Counts { 0, 0, 1, 0, 0 }));
-    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "air", 12.0f); }), (Counts { 0, 0, 1, 0, 0 }));
-    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "clean", 0.0f); }), (Counts { 0, 0, 0, 0, 1 }));
-    EXPECT_EQ (redrawn ([&] { setReal (processor->parameters, "silk", 5.0f); }), (Counts { 0, 0, 0, 0, 0 }));
-    EXPECT_EQ (redrawn ([&] { processor->prepareToPlay (44100, 512); }), (Counts { 0, 0, 1, 0, 0 }));
-    EXPECT_EQ (redrawn ([&] { ziv::lightTheme = ! ziv::lightTheme.load(); }), (Counts { 1, 1, 1, 1, 1 }));
+    using Counts = std::array<int, 5>;
+    const auto curveArea = inEditor (screen(), screen().curve.getBounds()), guardArea = inEditor (screen(), screen().guard.getBounds());
+
+    for (const auto& [what, control, set] : std::initializer_list<std::tuple<const char*, juce::Component*, std::function<void()>>> {
+             { "presence", &content.presenceKnob, [&] { setReal (processor->parameters, "presence", 83.0f); } },
+             { "air", &content.airKnob, [&] { setReal (processor->parameters, "air", 12.0f); } },
+             { "sample rate", nullptr, [&] { processor->prepareToPlay (44100, 512); } } })
+    {
+        const auto c = after (control, set);
+        EXPECT_EQ (c.drawings, (Counts { 0, 0, 0, 0, 0 })) << what << ": the curve is drawn over its kept panel";
+        EXPECT_TRUE (curveArea.contains (c.repainted.getBounds())) << what;
+        EXPECT_TRUE (c.repainted.containsRectangle (curveArea.reduced (20))) << what;
+    }
+    const auto clean = after (&content.cleanToggle, [&] { setReal (processor->parameters, "clean", 0.0f); });
+    EXPECT_EQ (clean.drawings, (Counts { 0, 0, 0, 0, 1 }));
+    EXPECT_TRUE (guardArea.contains (clean.repainted.getBounds()));
+    EXPECT_TRUE (clean.repainted.containsRectangle (guardArea.reduced (20)));
+    EXPECT_TRUE (after (&content.silkKnob, [&] { setReal (processor->parameters, "silk", 5.0f); }).repainted.isEmpty());
+    EXPECT_EQ (after (nullptr, [&] { ziv::lightTheme = ! ziv::lightTheme.load(); }).drawings, (Counts { 1, 1, 1, 1, 1 }));
 }
 
 TEST_F (KeptPictures, ATickRepaintsOnlyWhatMoved)

@@ -55,8 +55,17 @@ TEST_F (Controls, KnobAndParameterMoveTogether)
     knob.slider.setValue (72.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 72.5f);
 
-    setReal (processor->parameters, "presence", 12.0f);  // automation on the message thread arrives at once
-    EXPECT_EQ (knob.slider.getValue(), 12.0);
+    // The host's automation shows when the knob follows (the editor's tick), not at every block.
+    setReal (processor->parameters, "presence", 12.0f);
+    setReal (processor->parameters, "presence", 13.0f);
+    EXPECT_EQ (knob.slider.getValue(), 72.5);
+    knob.followParameter();
+    EXPECT_EQ (knob.slider.getValue(), 13.0);
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 13.0f) << "following writes nothing back";
+    // A step by hand starts from the value the host set, even before the knob followed it.
+    setReal (processor->parameters, "presence", 30.0f);
+    ASSERT_TRUE (knob.slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 31.0f);
 
     ziv::Knob unbound (processor->parameters, "nonexistent", "X", 80, nullptr, false);
     EXPECT_EQ (unbound.slider.getDoubleClickReturnValue(), 0.0);  // no default to return to

@@ -1,6 +1,7 @@
 #include "OlmaAirCurve.h"
 
 #include "ScreenPanel.h"
+#include "ui/kit/DrawWithin.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/SharedGfx.h"
 
@@ -69,14 +70,13 @@ juce::Point<float> OlmaAirCurve::pointOn (const EnhancerEngine::RequestedLift& l
 
 void OlmaAirCurve::paint (juce::Graphics& g)
 {
-    picture.paint (g, *this, ziv::PictureKey::look().add (sampleRate).add (presence).add (air), [this] (ziv::Canvas& c) { draw (c); });
+    picture.paint (g, *this, ziv::PictureKey::look(), [this] (ziv::Canvas& c) { drawPanel (c.g); });
+    ziv::drawWithin (g, getPanel().getSmallestIntegerContainer(), [&] { drawCurve (g); });
 }
 
-void OlmaAirCurve::draw (ziv::Canvas& canvas)
+void OlmaAirCurve::drawPanel (juce::Graphics& g)
 {
-    auto& g = canvas.g;
     const auto& p = ziv::palette();
-    const auto& a = ziv::accents();
     const auto panel = getPanel();
     const float x0 = panel.getX(), y0 = panel.getY(), W = panel.getWidth(), H = panel.getHeight(), bottom = panel.getBottom();
 
@@ -96,6 +96,17 @@ void OlmaAirCurve::draw (ziv::Canvas& canvas)
     for (auto [f, label] : { std::pair<float, const char*> { 1000.0f, "1K" }, { 5000.0f, "5K" }, { 10000.0f, "10K" } })
         g.drawText (label, juce::Rectangle<float> (xForHz (f) + 3.0f, bottom - 18.0f, 30.0f, 12.0f), juce::Justification::centredLeft, true);
 
+    const float baseline = getBaseline();
+    g.setColour (p.text.withAlpha ((juce::uint8) 64));
+    screenPanel::fillDashedLine (g, { x0, baseline }, { x0 + W, baseline }, 1.0f, 3.0f, 4.0f, line, dashes);
+}
+
+void OlmaAirCurve::drawCurve (juce::Graphics& g)
+{
+    const auto& a = ziv::accents();
+    const auto panel = getPanel();
+    const float x0 = panel.getX(), y0 = panel.getY(), W = panel.getWidth(), bottom = panel.getBottom();
+
     const auto lift = EnhancerEngine::requestedLift (sampleRate, presence * 0.01f, air * 0.01f);
     curve.clear();
     fill.clear();
@@ -112,12 +123,6 @@ void OlmaAirCurve::draw (ziv::Canvas& canvas)
     fill.lineTo (x0 + W, bottom - 1.0f);
     fill.closeSubPath();
 
-    const float baseline = getBaseline();
-    g.setColour (p.text.withAlpha ((juce::uint8) 64));
-    screenPanel::fillDashedLine (g, { x0, baseline }, { x0 + W, baseline }, 1.0f, 3.0f, 4.0f, line, dashes);
-
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (panel.getSmallestIntegerContainer());
     g.setGradientFill (juce::ColourGradient (a.primary.withAlpha ((juce::uint8) 76), 0.0f, y0, a.primary.withAlpha ((juce::uint8) 5), 0.0f, bottom, false));
     g.fillPath (fill);
 

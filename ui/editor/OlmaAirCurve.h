@@ -4,8 +4,8 @@
 #include "ui/kit/KeptPicture.h"
 
 // The AIR CURVE panel: the lift the presence and air knobs ask for, as the engine designs it, over
-// a logarithmic axis from 20 Hz to 20 kHz. All of it is one kept picture, drawn anew only when the
-// theme, the accents, a setting it shows or the sample rate changes.
+// a logarithmic axis from 20 Hz to 20 kHz. The panel with its grid and labels is a kept picture;
+// the curve is drawn over it, and repaints when a setting it shows or the sample rate changes.
 class OlmaAirCurve : public juce::Component
 {
 public:
@@ -31,7 +31,8 @@ private:
     juce::Rectangle<float> getPanel() const;
     float getBaseline() const;
     float getPixelsPerDb() const;
-    void draw (ziv::Canvas&);
+    void drawPanel (juce::Graphics&);
+    void drawCurve (juce::Graphics&);
 
     double sampleRate = 0.0;
     float presence = -1.0f, air = -1.0f;

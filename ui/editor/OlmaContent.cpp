@@ -68,7 +68,9 @@ void OlmaContent::refreshPresetName()
 
 void OlmaContent::tick()
 {
-    // The host may change the program, restore a project or undo at any time.
+    // The host may automate, change the program, restore a project or undo at any time.
+    for (auto* knob : { &presenceKnob, &airKnob, &silkKnob, &trimKnob, &mixKnob })
+        knob->followParameter();
     refreshPresetName();
     screen.tick();
 }

@@ -28,6 +28,7 @@ Knob::Dial::Dial (Knob& k) : owner (k)
 
 void Knob::Dial::mouseDown (const juce::MouseEvent& e)
 {
+    owner.followParameter();  // the hand starts from what the host last set
     if (e.mods.isPopupMenu())
     {
         owner.showContextMenu();
@@ -66,6 +67,7 @@ void Knob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (! isEnabled() || drag != nullptr)
         return;
 
+    owner.followParameter();
     float delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
     if (wheel.isReversed)
         delta = -delta;
@@ -79,6 +81,7 @@ void Knob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
 bool Knob::Dial::keyPressed (const juce::KeyPress& key)
 {
+    owner.followParameter();  // the steps count from what the host last set
     const auto code = key.getKeyCode();
     const bool fine = key.getModifiers().isShiftDown();
     double target;
@@ -127,11 +130,13 @@ void Knob::Dial::focusLost (FocusChangeType)
 
 juce::String Knob::Dial::getTooltip()
 {
+    owner.followParameter();
     return getTitle() + ": " + owner.getValueText();
 }
 
 void Knob::Dial::setValueAsGesture (double value)
 {
+    owner.followParameter();  // a step or a reset starts from what the host last set
     const ScopedDragNotification gesture (*this);
     setValue (juce::jlimit (getMinimum(), getMaximum(), value), juce::sendNotificationSync);
 }
@@ -155,15 +160,30 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.setVelocityBasedMode (false);
     if (bipolar)
         slider.getProperties().set ("bipolar", true);
-    slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
 
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
     if (parameter != nullptr)
     {
+        // The parameter's own range, its steps snapped in its own single precision: a value shown is
+        // the value the parameter holds.
+        const auto range = parameter->getNormalisableRange();
+        slider.setNormalisableRange ({ (double) range.start, (double) range.end,
+                                       [range] (double, double, double proportion) { return (double) range.convertFrom0to1 ((float) proportion); },
+                                       [range] (double, double, double value) { return (double) range.convertTo0to1 ((float) value); },
+                                       [range] (double, double, double value) { return (double) range.snapToLegalValue ((float) value); } });
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
         slider.setTitle (parameter->getName (64));
+        // What the hand does goes to the host at once, each change inside the gesture around it.
+        slider.onDragStart = [this] { parameter->beginChangeGesture(); };
+        slider.onDragEnd = [this] { parameter->endChangeGesture(); };
     }
+    slider.onValueChange = [this]
+    {
+        if (parameter != nullptr && ! following)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) slider.getValue()));
+        repaint();
+    };
+    followParameter();
     // The value text assistive technology reads is the one under the dial.
     slider.textFromValueFunction = [this] (double v)
     {
@@ -175,6 +195,17 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 }
 
 Knob::~Knob() = default;
+
+void Knob::followParameter()
+{
+    if (parameter == nullptr)
+        return;
+    const double value = parameter->convertFrom0to1 (parameter->getValue());
+    if (value == slider.getValue())
+        return;
+    const juce::ScopedValueSetter<bool> showing (following, true);
+    slider.setValue (value, juce::sendNotificationSync);
+}
 
 double Knob::getStep (bool fine) const noexcept
 {
@@ -205,6 +236,7 @@ bool Knob::commitTypedValue (const juce::String& text)
 
 void Knob::showContextMenu()
 {
+    followParameter();
     buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slider).withDeletionCheck (*this));
 }
 
@@ -254,6 +286,7 @@ void Knob::showValueEditor()
     if (valueEditor != nullptr)
         return;
 
+    followParameter();
     const auto& p = palette();
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;

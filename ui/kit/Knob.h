@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeptPicture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ziv
@@ -13,6 +15,10 @@ namespace ziv
 // cancels), "Reset to default", then the host's own menu for the parameter. With the keyboard
 // focus: arrows step (Shift finer), Page Up/Down step ten times, Home/End go to the ends,
 // Delete resets. Every change is one gesture to the host.
+//
+// The knob shows a change that comes from elsewhere (the host's automation, a preset, undo) when
+// followParameter() is called: the editor calls it on every tick, so a host automating on every
+// block moves the knob at the editor's frame rate, not once per block.
 class Knob : public juce::Component
 {
 public:
@@ -41,6 +47,9 @@ public:
     bool commitTypedValue (const juce::String&);
     void resetToDefault();
 
+    // Shows the parameter's present value, when it changed since last shown.
+    void followParameter();
+
     class Dial : public juce::Slider
     {
     public:
@@ -58,6 +67,9 @@ public:
         // Sets a value as one complete gesture.
         void setValueAsGesture (double);
         bool showsFocusRing() const noexcept { return focusRingShown; }
+
+        // The knob's body and cap, kept: a drag or a host's automation redraws only what moves.
+        KeptPicture body;
 
     private:
         Knob& owner;
@@ -77,7 +89,7 @@ private:
     void closeValueEditor (bool commit);
 
     juce::RangedAudioParameter* parameter;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    bool following = false;  // while the dial is set to the parameter's value
     std::unique_ptr<juce::TextEditor> valueEditor;
     // The field last closed: it is still inside its own callback when it closes, so it is kept until the next.
     std::unique_ptr<juce::TextEditor> closedValueEditor;

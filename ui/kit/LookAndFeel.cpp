@@ -1,5 +1,7 @@
 #include "LookAndFeel.h"
 
+#include "Knob.h"
+
 #include "Palette.h"
 #include "SharedGfx.h"
 #include "TrackedText.h"
@@ -139,12 +141,55 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float proportion,
                                     float, float, juce::Slider& slider)
 {
-    drawKnob (g, { (float) x, (float) y, (float) width, (float) height }, proportion,
-              slider.getProperties().contains ("bipolar"), slider.isMouseOverOrDragging (true), slider.isEnabled());
+    auto* dial = dynamic_cast<Knob::Dial*> (&slider);
+    drawKnob (g, { (float) x, (float) y, (float) width, (float) height }, proportion, slider.getProperties().contains ("bipolar"),
+              slider.isMouseOverOrDragging (true), slider.isEnabled(), dial != nullptr ? &dial->body : nullptr, &slider);
 }
 
+namespace
+{
+// The knob's body and cap: the shadow, the face, its ring and the cap with its highlight.
+void drawKnobBody (juce::Graphics& g, juce::Point<float> centre, float R, float D, bool highlighted, float a)
+{
+    const auto& acc = accents();
+    const bool light = lightTheme.load();
+    const float cx = centre.x, cy = centre.y;
+
+    const float b = 0.64f * R;
+    const juce::Rectangle<float> body (cx - b, cy - b, 2.0f * b, 2.0f * b);
+    {
+        const float drop = 0.03f * D;
+        const auto shadowColour = juce::Colours::black.withAlpha (light ? 0.2f : 0.7f);
+        g.setGradientFill (juce::ColourGradient (shadowColour, cx, cy + drop, juce::Colours::black.withAlpha (0.0f),
+                                                 cx + 1.25f * b, cy + drop, true));
+        g.fillEllipse (body.expanded (0.25f * b).translated (0.0f, drop));
+
+        const float fx = body.getX() + 0.38f * 2.0f * b, fy = body.getY() + 0.3f * 2.0f * b;
+        juce::ColourGradient face (withAlphaScaled (juce::Colour (light ? 0xFFFFFFFF : 0xFF3A4558), a), fx, fy,
+                                   withAlphaScaled (juce::Colour (light ? 0xFFCFD5E2 : 0xFF05070B), a),
+                                   fx + 1.8f * b, fy + 1.8f * b, true);
+        face.addColour (0.5, withAlphaScaled (juce::Colour (light ? 0xFFF1F3F8 : 0xFF1A2130), a));
+        g.setGradientFill (face);
+        g.fillEllipse (body);
+
+        g.setColour (acc.primary.withAlpha (juce::jmin (1.0f, (highlighted ? 1.6f : 1.0f) * (light ? 0.35f : 0.45f) * a)));
+        g.drawEllipse (body, 1.5f);
+    }
+
+    const float k = 0.52f * R;
+    const juce::Rectangle<float> cap (cx - k, cy - k, 2.0f * k, 2.0f * k);
+    g.setGradientFill (juce::ColourGradient (withAlphaScaled (juce::Colour (light ? 0xFFFFFFFF : 0xFF262F42), a), cx, cy - k,
+                                             withAlphaScaled (juce::Colour (light ? 0xFFE6EAF2 : 0xFF090C13), a), cx, cy + k, false));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (light ? 230 : 18)));
+    g.drawEllipse (cap, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (light ? 230 : 15)));
+    g.fillEllipse (juce::Rectangle<float> (0.6f * R, 0.16f * R).withCentre ({ cx, cy - 0.33f * R }));
+}
+} // namespace
+
 void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion, bool bipolar,
-                            bool highlighted, bool enabled)
+                            bool highlighted, bool enabled, KeptPicture* keptBody, const juce::Component* owner)
 {
     const float D = juce::jmin (area.getWidth(), area.getHeight());
     if (D < 10.0f)
@@ -213,38 +258,13 @@ void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> area, floa
         g.strokePath (arc, curvedRound);
     }
 
-    // 4. Body
-    const float b = 0.64f * R;
-    const juce::Rectangle<float> body (cx - b, cy - b, 2.0f * b, 2.0f * b);
-    {
-        const float drop = 0.03f * D;
-        const auto shadowColour = juce::Colours::black.withAlpha (light ? 0.2f : 0.7f);
-        g.setGradientFill (juce::ColourGradient (shadowColour, cx, cy + drop, juce::Colours::black.withAlpha (0.0f),
-                                                 cx + 1.25f * b, cy + drop, true));
-        g.fillEllipse (body.expanded (0.25f * b).translated (0.0f, drop));
-
-        const float fx = body.getX() + 0.38f * 2.0f * b, fy = body.getY() + 0.3f * 2.0f * b;
-        juce::ColourGradient face (withAlphaScaled (juce::Colour (light ? 0xFFFFFFFF : 0xFF3A4558), a), fx, fy,
-                                   withAlphaScaled (juce::Colour (light ? 0xFFCFD5E2 : 0xFF05070B), a),
-                                   fx + 1.8f * b, fy + 1.8f * b, true);
-        face.addColour (0.5, withAlphaScaled (juce::Colour (light ? 0xFFF1F3F8 : 0xFF1A2130), a));
-        g.setGradientFill (face);
-        g.fillEllipse (body);
-
-        g.setColour (acc.primary.withAlpha (juce::jmin (1.0f, (highlighted ? 1.6f : 1.0f) * (light ? 0.35f : 0.45f) * a)));
-        g.drawEllipse (body, 1.5f);
-    }
-
-    // 5. Cap
-    const float k = 0.52f * R;
-    const juce::Rectangle<float> cap (cx - k, cy - k, 2.0f * k, 2.0f * k);
-    g.setGradientFill (juce::ColourGradient (withAlphaScaled (juce::Colour (light ? 0xFFFFFFFF : 0xFF262F42), a), cx, cy - k,
-                                             withAlphaScaled (juce::Colour (light ? 0xFFE6EAF2 : 0xFF090C13), a), cx, cy + k, false));
-    g.fillEllipse (cap);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (light ? 230 : 18)));
-    g.drawEllipse (cap, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (light ? 230 : 15)));
-    g.fillEllipse (juce::Rectangle<float> (0.6f * R, 0.16f * R).withCentre ({ cx, cy - 0.33f * R }));
+    // 4. Body and 5. cap
+    const auto drawBody = [&] (juce::Graphics& bodyGraphics) { drawKnobBody (bodyGraphics, centre, R, D, highlighted, a); };
+    if (keptBody != nullptr && owner != nullptr)
+        keptBody->paint (g, *owner, PictureKey::look().add (highlighted).add (a), [&] (Canvas& c) { drawBody (c.g); },
+                         area.getSmallestIntegerContainer());
+    else
+        drawBody (g);
 
     // 6. Pointer
     g.setColour (juce::Colour (light ? 0xFF1A2133 : 0xFFFFFFFF).withAlpha (a));

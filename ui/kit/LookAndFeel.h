@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "KeptPicture.h"
 
 namespace ziv
 {
@@ -33,9 +33,11 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
-    // A complete knob: scale ticks, track, value arc, body, cap, pointer and end dot.
+    // A complete knob: scale ticks, track, value arc, body, cap, pointer and end dot. The body and
+    // cap, which only the look, the highlight and the enabled state change, are copied from `body`
+    // when it is given, kept for the component `owner`.
     void drawKnob (juce::Graphics&, juce::Rectangle<float> area, float proportion, bool bipolar, bool highlighted,
-                   bool enabled);
+                   bool enabled, KeptPicture* body = nullptr, const juce::Component* owner = nullptr);
 };
 
 // A primary button's glow reaches 3 pixels beyond its bounds: this lets the button paint there,

@@ -18,6 +18,9 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processor) : AudioProcessorEdi
         setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);  // entering and leaving any control counts as the editor's
+    // The content and the editor's own fill cover every pixel: the host's window behind never
+    // repaints with the editor.
+    setOpaque (true);
 }
 
 void ScaledEditor::mouseEnter (const juce::MouseEvent&)
