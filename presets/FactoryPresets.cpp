@@ -1,11 +1,15 @@
 #include "FactoryPresets.h"
 
+#include "common/ProductInfo.h"
+#include "processor/Parameters.h"
+
 namespace
 {
 FactoryPreset preset (const char* name, float presence, float air, float silk, float stereo, float mix)
 {
     return { juce::String (juce::CharPointer_UTF8 (name)),
-             { { "presence", presence }, { "air", air }, { "silk", silk }, { "stereo", stereo }, { "mix", mix } } };
+             { { ParameterIDs::presence, presence }, { ParameterIDs::air, air }, { ParameterIDs::silk, silk },
+               { ParameterIDs::stereo, stereo }, { ParameterIDs::mix, mix } } };
 }
 } // namespace
 
@@ -13,7 +17,7 @@ std::vector<FactoryPreset> makeFactoryPresets()
 {
     return {
         //      name                presence  air  silk  stereo  mix
-        preset ("Default",           40,      50,  40,   0,      100),
+        preset (product::defaultPresetName, 40, 50, 40,   0,      100),
         preset ("Pop Shine",         55,      75,  45,   0,      100),
         preset ("Rap Crisp",         65,      55,  55,   0,      100),
         preset ("R&B Silk",          35,      60,  70,   0,      100),

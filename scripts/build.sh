@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (Release).
+# Configures and builds into build/ (Release): everything, or the targets given (--target A B ...).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${OLMA_BUILD_DIR:-$root/build}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" "$@"
