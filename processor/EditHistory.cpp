@@ -3,7 +3,11 @@
 class EditHistory::Step : public juce::UndoableAction
 {
 public:
-    Step (EditHistory& h, Snapshot b, Snapshot a, juce::String n) : history (h), before (std::move (b)), after (std::move (a)), name (std::move (n)) {}
+    Step (EditHistory& h, Snapshot b, Snapshot a, juce::String n, bool repeats)
+        : history (h), before (std::move (b)), after (std::move (a)), name (std::move (n)), joinsRepeats (repeats),
+          time (juce::Time::getMillisecondCounter())
+    {
+    }
 
     // The change has already happened when the step is recorded.
     bool perform() override
@@ -20,9 +24,29 @@ public:
         return true;
     }
 
+    // A quick repeat on the same control, starting where this step ended.
+    bool isContinuedBy (const Step& next) const
+    {
+        return joinsRepeats && next.joinsRepeats && next.name == name && next.before.values == after.values
+            && next.time - time < joinRepeatsWithinMs;
+    }
+
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction* nextAction) override
+    {
+        auto* next = dynamic_cast<Step*> (nextAction);
+        if (next == nullptr || ! isContinuedBy (*next))
+            return nullptr;
+        auto* joined = new Step (history, before, next->after, name, true);
+        joined->recorded = false;
+        joined->time = next->time;
+        return joined;
+    }
+
     EditHistory& history;
     Snapshot before, after;
     juce::String name;
+    bool joinsRepeats;
+    juce::uint32 time;
     bool recorded = true;
 };
 
@@ -45,13 +69,11 @@ EditHistory::~EditHistory()
 
 bool EditHistory::undo()
 {
-    lastStep = nullptr;
     return undoManager.undo();
 }
 
 bool EditHistory::redo()
 {
-    lastStep = nullptr;
     return undoManager.redo();
 }
 
@@ -62,7 +84,6 @@ juce::String EditHistory::getRedoDescription() const { return undoManager.getRed
 
 void EditHistory::clear()
 {
-    lastStep = nullptr;
     undoManager.clearUndoHistory();
 }
 
@@ -114,20 +135,17 @@ void EditHistory::endStep()
     if (after.values == before.values && after.preset.name == before.preset.name)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
-    if (lastStep != nullptr && stepJoinsRepeats && lastStep->name == stepName && lastStep->after.values == before.values
-        && now - lastStepTime < joinRepeatsWithinMs)
-    {
-        lastStep->after = std::move (after);
-        lastStepTime = now;
-        return;
-    }
+    auto step = std::make_unique<Step> (*this, std::move (before), std::move (after), stepName, stepJoinsRepeats);
 
-    undoManager.beginNewTransaction (stepName);
-    auto* step = new Step (*this, std::move (before), std::move (after), stepName);
-    undoManager.perform (step);
-    lastStep = step;
-    lastStepTime = now;
+    // A step that continues the last one stays in its transaction, where the manager coalesces the
+    // two; any other begins a transaction of its own. (After an undo or a redo the manager begins
+    // a new transaction itself: nothing joins a step across them.)
+    juce::Array<const juce::UndoableAction*> open;
+    undoManager.getActionsInCurrentTransaction (open);
+    const auto* last = open.isEmpty() ? nullptr : dynamic_cast<const Step*> (open.getLast());
+    if (last == nullptr || ! last->isContinuedBy (*step))
+        undoManager.beginNewTransaction (stepName);
+    undoManager.perform (step.release());
 }
 
 void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)

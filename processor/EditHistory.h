@@ -25,7 +25,8 @@ public:
     void clear();
 
     // Takes the gestures made until `endStep` as one step named `name` (nested calls join the outer
-    // step). A step that `joinsRepeats` merges into the previous one of the same name made just before.
+    // step). A step that `joinsRepeats` merges into the previous one of the same name made just
+    // before (the undo manager's coalescing).
     void beginStep (const juce::String& name, bool joinsRepeats);
     void endStep();
 
@@ -57,6 +58,4 @@ private:
     bool stepJoinsRepeats = false;
     Snapshot before;
 
-    Step* lastStep = nullptr;  // owned by undoManager; only compared, to join repeats
-    juce::uint32 lastStepTime = 0;
 };

@@ -59,7 +59,10 @@ OlmaProcessor::OlmaProcessor()
     engine.prepare (48000.0, 2);
 }
 
-OlmaProcessor::~OlmaProcessor() = default;
+OlmaProcessor::~OlmaProcessor()
+{
+    cancelPendingUpdate();
+}
 
 const juce::String OlmaProcessor::getName() const
 {
@@ -158,7 +161,34 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = juce::ValueTree::fromXml (*xml);
     parameters.replaceState (tree);
     settleParametersTo (tree);
-    presetManager.adoptRestoredPreset (tree.getProperty (presetProperty, product::defaultPresetName).toString());
+
+    // The restore that finishes last names the preset.
+    const auto presetName = tree.getProperty (presetProperty, product::defaultPresetName).toString();
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    {
+        const juce::ScopedLock lock (restoredPresetLock);
+        restoredPresetName = onMessageThread ? std::nullopt : std::optional<juce::String> (presetName);
+    }
+    if (onMessageThread)
+        adoptRestoredState (presetName);
+    else
+        triggerAsyncUpdate();
+}
+
+void OlmaProcessor::handleAsyncUpdate()
+{
+    std::optional<juce::String> presetName;
+    {
+        const juce::ScopedLock lock (restoredPresetLock);
+        presetName = std::exchange (restoredPresetName, std::nullopt);
+    }
+    if (presetName.has_value())
+        adoptRestoredState (*presetName);
+}
+
+void OlmaProcessor::adoptRestoredState (const juce::String& presetName)
+{
+    presetManager.adoptRestoredPreset (presetName);
     // A restored project starts a new history: undo never reaches into the one before.
     history.clear();
 }

@@ -6,9 +6,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // The plug-in object hosts talk to: buses, parameters, programs, state; the engine does the sound.
 // Headless: the plug-in (OlmaPlugin) adds the editor; the offline tools use this alone.
-class OlmaProcessor : public juce::AudioProcessor
+class OlmaProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
 {
 public:
     OlmaProcessor();
@@ -44,6 +46,13 @@ public:
 private:
     void refreshEngineSettings() noexcept;
     void settleParametersTo (const juce::ValueTree& restored);
+    // The preset's bookkeeping and the history after a restore: the message thread's, so a restore
+    // on a host's thread of its own hands them over.
+    void adoptRestoredState (const juce::String& presetName);
+    void handleAsyncUpdate() override;
+
+    juce::CriticalSection restoredPresetLock;
+    std::optional<juce::String> restoredPresetName;  // the last restore's, waiting for the message thread
 
     EnhancerEngine engine;
 

@@ -1,5 +1,6 @@
-// The audio thread processes while the message thread does everything a user and a host do
-// at the same time. Under ThreadSanitizer this must report no data race.
+// The audio thread processes, and a host restores projects on a thread of its own, while the
+// message thread does everything a user and a host do at the same time. Under ThreadSanitizer
+// this must report no data race.
 #include "processor/OlmaProcessor.h"
 #include "support/TempDocuments.h"
 
@@ -13,13 +14,13 @@ namespace
 using Concurrency = TempDocuments;
 }
 
-TEST_F (Concurrency, AudioThreadAgainstMessageThread)
+TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
 {
     OlmaProcessor processor;
     processor.prepareToPlay (48000, 256);
 
     std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, restores { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
@@ -32,6 +33,25 @@ TEST_F (Concurrency, AudioThreadAgainstMessageThread)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             processor.processBlock (buffer, midi);
             blocks.fetch_add (1);
+        }
+    });
+
+    // Saved projects of three presets, restored one after another as a host loading sessions does.
+    std::vector<juce::MemoryBlock> states (3);
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        OlmaProcessor saved;
+        saved.presetManager.applyFactoryPreset ((int) i * 3);
+        saved.getStateInformation (states[i]);
+    }
+    std::thread host ([&]
+    {
+        for (size_t i = 0; running.load(); ++i)
+        {
+            const auto& state = states[i % states.size()];
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            restores.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
         }
     });
 
@@ -66,5 +86,7 @@ TEST_F (Concurrency, AudioThreadAgainstMessageThread)
 
     running = false;
     audio.join();
+    host.join();
     EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (restores.load(), 10);
 }

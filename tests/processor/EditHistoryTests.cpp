@@ -1,1 +1,108 @@
-#include <gtest/gtest.h>
+// The undo history: quick repeats on one control join into one step through the undo manager's
+// coalescing, anything else is a step of its own, and a host restoring a project on a thread of its
+// own hands the preset's bookkeeping and the history to the message thread.
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/ProcessorFixture.h"
+
+#include <thread>
+
+namespace
+{
+struct History : ProcessorFixture
+{
+    // One gesture of the hand on a parameter, as a knob makes it (a wheel notch, an arrow key).
+    void step (const char* id, float value)
+    {
+        auto* p = processor->parameters.getParameter (id);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
+    }
+
+    void pump (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    EditHistory& history() { return processor->history; }
+};
+} // namespace
+
+TEST_F (History, QuickRepeatsOnOneControlAreOneStep)
+{
+    step ("presence", 41.0f);
+    step ("presence", 42.0f);
+    step ("presence", 43.0f);
+    step ("air", 60.0f);   // another control: a step of its own
+    step ("air", 61.0f);
+
+    EXPECT_EQ (history().getUndoDescription(), "Air");
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 50.0f);
+    EXPECT_EQ (history().getUndoDescription(), "Presence");
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 40.0f) << "the three notches undo together";
+    EXPECT_FALSE (history().canUndo());
+
+    ASSERT_TRUE (history().redo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 43.0f);
+    ASSERT_TRUE (history().redo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 61.0f);
+}
+
+TEST_F (History, ARepeatJoinsOnlyWhatItContinues)
+{
+    // A change by the host between two notches: the second starts elsewhere, and is a step of its own.
+    step ("presence", 41.0f);
+    setReal (processor->parameters, "presence", 70.0f);
+    step ("presence", 71.0f);
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 70.0f);
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 40.0f);
+
+    // After an undo a notch starts a new step, and a notch after the pause is one of its own.
+    history().clear();
+    step ("presence", 50.0f);
+    ASSERT_TRUE (history().undo());
+    step ("presence", 41.0f);
+    juce::Thread::sleep ((int) EditHistory::joinRepeatsWithinMs + 50);
+    step ("presence", 42.0f);
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 41.0f);
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 40.0f);
+    EXPECT_FALSE (history().canUndo());
+}
+
+TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
+{
+    processor->presetManager.applyFactoryPreset (3);
+    step ("air", 20.0f);
+    ASSERT_TRUE (history().canUndo());
+
+    OlmaProcessor saved;
+    saved.presetManager.applyFactoryPreset (5);  // "Breathy Air"
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    // The values are restored at once; the name and the history wait for the message thread.
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 85.0f);
+    EXPECT_EQ (processor->presetManager.currentPresetName, "R&B Silk");
+    EXPECT_TRUE (history().canUndo());
+
+    pump();
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Breathy Air");
+    EXPECT_FALSE (processor->presetManager.isModified());
+    EXPECT_FALSE (history().canUndo());
+
+    // A later restore on the message thread wins over an earlier one still waiting.
+    OlmaProcessor other;
+    juce::MemoryBlock defaults;
+    other.getStateInformation (defaults);
+    std::thread late ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    late.join();
+    processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
+    pump();
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
+}
