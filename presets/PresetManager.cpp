@@ -74,8 +74,9 @@ struct PresetManager::LoadScope
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> factory,
                               juce::String initialPresetName, juce::File documents)
-    : currentPresetName (initialPresetName),
-      defaultPresetName (std::move (initialPresetName)),
+    : currentName (initialPresetName),
+      defaultPresetName (initialPresetName),
+      nameForState (std::move (initialPresetName)),
       valueTreeState (&state),
       factoryPresets (std::move (factory)),
       documentsBase (std::move (documents)),
@@ -96,9 +97,27 @@ PresetManager::Selection PresetManager::getSelection() const
     return { currentPresetName, loadedValues };
 }
 
+void PresetManager::setCurrentPresetName (juce::String name)
+{
+    setNameForState (name);
+    currentName = std::move (name);
+}
+
+juce::String PresetManager::getNameForState() const
+{
+    const juce::ScopedLock lock (nameForStateLock);
+    return nameForState;
+}
+
+void PresetManager::setNameForState (const juce::String& name)
+{
+    const juce::ScopedLock lock (nameForStateLock);
+    nameForState = name;
+}
+
 void PresetManager::setSelection (Selection selection)
 {
-    currentPresetName = std::move (selection.name);
+    setCurrentPresetName (std::move (selection.name));
     loadedValues = std::move (selection.loadedValues);
 }
 
@@ -117,7 +136,7 @@ bool PresetManager::isModified() const noexcept
 
 void PresetManager::adoptRestoredPreset (const juce::String& name)
 {
-    currentPresetName = name;
+    setCurrentPresetName (name);
     loadedValues = currentValues();
 
     const auto& all = valueTreeState->processor.getParameters();
@@ -207,7 +226,7 @@ void PresetManager::applyFactoryPreset (int index)
         if (auto* p = valueTreeState->getParameter (id))
             setParameter (*p, value);
 
-    currentPresetName = preset.name;
+    setCurrentPresetName (preset.name);
     loadedValues = currentValues();
 }
 
@@ -219,7 +238,7 @@ bool PresetManager::loadUserPreset (const juce::File& file)
 
     const LoadScope scope (*this, file.getFileNameWithoutExtension());
     applyPresetFile (*root);
-    currentPresetName = file.getFileNameWithoutExtension();
+    setCurrentPresetName (file.getFileNameWithoutExtension());
     loadedValues = currentValues();
     return true;
 }
@@ -291,7 +310,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
         return juce::Result::fail ("Could not write " + quotedName (target.getFileName()) + " in " + target.getParentDirectory().getFullPathName()
                                    + ". The folder may be read-only or the disk full.");
 
-    currentPresetName = name;
+    setCurrentPresetName (name);
     loadedValues = currentValues();
     return juce::Result::ok();
 }
@@ -317,7 +336,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const
         return juce::Result::fail ("Could not rename " + quotedName (source.getFileName()) + ". The folder may be read-only.");
 
     if (currentPresetName == source.getFileNameWithoutExtension())
-        currentPresetName = newName;
+        setCurrentPresetName (newName);
     return juce::Result::ok();
 }
 

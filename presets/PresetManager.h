@@ -20,7 +20,15 @@ public:
     juce::StringArray excludedParameterIDs;
 
     // Name of the preset last applied, loaded or saved; only a name, never checked against the values.
-    juce::String currentPresetName;
+    // Message thread; set through setCurrentPresetName.
+    const juce::String& currentPresetName = currentName;
+    void setCurrentPresetName (juce::String);
+
+    // The preset's name as a saved state records it, readable from any thread (a host saves and
+    // restores on threads of its own): the current name, or the name a restore on another thread
+    // brought, until the message thread takes that on.
+    juce::String getNameForState() const;
+    void setNameForState (const juce::String&);
 
     // The preset a new instance starts with.
     const juce::String& getDefaultPresetName() const noexcept { return defaultPresetName; }
@@ -83,9 +91,14 @@ private:
     bool isManaged (const juce::String& parameterID) const;
     static void setParameter (juce::RangedAudioParameter&, float realValue);
 
+    juce::String currentName;
     juce::String defaultPresetName;
+    juce::CriticalSection nameForStateLock;
+    juce::String nameForState;
     juce::AudioProcessorValueTreeState* valueTreeState;
     std::vector<FactoryPreset> factoryPresets;
     juce::File documentsBase;
     std::vector<float> loadedValues;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -143,7 +143,7 @@ void OlmaProcessor::changeProgramName (int, const juce::String&) {}
 void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
-    state.setProperty (presetProperty, presetManager.currentPresetName, nullptr);
+    state.setProperty (presetProperty, presetManager.getNameForState(), nullptr);
     state.setProperty (versionProperty, product::version, nullptr);
 
     if (const auto xml = state.createXml())
@@ -162,8 +162,9 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (tree);
     settleParametersTo (tree);
 
-    // The restore that finishes last names the preset.
+    // The restore that finishes last names the preset, in a state saved right after it too.
     const auto presetName = tree.getProperty (presetProperty, product::defaultPresetName).toString();
+    presetManager.setNameForState (presetName);
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     {
         const juce::ScopedLock lock (restoredPresetLock);
@@ -182,7 +183,8 @@ void OlmaProcessor::handleAsyncUpdate()
         const juce::ScopedLock lock (restoredPresetLock);
         presetName = std::exchange (restoredPresetName, std::nullopt);
     }
-    if (presetName.has_value())
+    // Unless the preset changed on this thread since (a load after the restore is newer).
+    if (presetName.has_value() && presetManager.getNameForState() == *presetName)
         adoptRestoredState (*presetName);
 }
 

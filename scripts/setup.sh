@@ -15,7 +15,7 @@ packages=(
   libjack-jackd2-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
-  lv2-dev sordi lilv-utils jackd2
+  lv2-dev sordi lilv-utils jackd2 ardour
   clang libclang-rt-14-dev
   npm
 )

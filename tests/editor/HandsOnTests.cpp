@@ -295,7 +295,7 @@ TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
 
     // A name too long for the box ends in an ellipsis on screen; the tooltip has it whole.
     const juce::String longName ("A Very Long Preset Name For A Lead Vocal");
-    processor->presetManager.currentPresetName = longName;
+    processor->presetManager.setCurrentPresetName (longName);
     c.tick();
     EXPECT_EQ (c.header.presetBox.getTooltip(), longName);
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto file = presetFile();
     file.replaceWithData (data, size);
 
-    p.presetManager.currentPresetName = "before";
+    p.presetManager.setCurrentPresetName ("before");
     const float trim = p.parameters.getRawParameterValue ("trim")->load();
     const float bypass = p.parameters.getRawParameterValue ("bypass")->load();
     const bool loaded = p.presetManager.loadUserPreset (file);

@@ -85,9 +85,14 @@ TEST_F (Vst3Host, ParametersAndProgramsInHostOrder)
     EXPECT_EQ (instance->getBypassParameter(), params[7]);
     const char* names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass" };
     const char* texts[] = { "40 %", "50 %", "40 %", "0.0 dB", "100 %" };
+    // The VST3 parameter IDs hosts keep in their projects and automation: released, never to change.
+    const char* vst3Ids[] = { "870817019", "96586", "3530325", "3568674", "108124", "94746185", "1255118840", "773352680" };
     for (int i = 0; i < 8; ++i)
     {
         EXPECT_EQ (params[i]->getName (64), names[i]) << i;
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), vst3Ids[i]) << names[i];
         if (i < 5)
             EXPECT_EQ (params[i]->getCurrentValueAsText(), texts[i]) << i;
     }

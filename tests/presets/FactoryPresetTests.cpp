@@ -68,7 +68,7 @@ TEST_F (FactoryPresets, OutOfRangeIndexChangesNothing)
 {
     OlmaProcessor processor;
     setReal (processor.parameters, "air", 3);
-    processor.presetManager.currentPresetName = "Mine";
+    processor.presetManager.setCurrentPresetName ("Mine");
     const auto before = snapshot (processor);
     GestureCounter counter;
     processor.addListener (&counter);

@@ -157,7 +157,7 @@ TEST_F (UserPresets, BadFilesChangeNothing)
         juce::File(),
     };
     setReal (state(), "air", 42);
-    manager().currentPresetName = "Kept";
+    manager().setCurrentPresetName ("Kept");
     const auto before = snapshot (*processor);
     for (const auto& f : bad)
     {
@@ -190,7 +190,7 @@ TEST_F (UserPresets, SaveNamesAreCleaned)
 
 TEST_F (UserPresets, NamesWithNothingLeftSaveNothing)
 {
-    manager().currentPresetName = "Kept";
+    manager().setCurrentPresetName ("Kept");
     for (const char* name : { "", "   ", "?*:|", " <> " })
         EXPECT_FALSE (manager().saveUserPreset (name)) << name;
     EXPECT_TRUE (listedNames().isEmpty());
@@ -216,7 +216,7 @@ TEST_F (UserPresets, FailedSaveKeepsTheEarlierFileAndName)
         setReal (state(), "air", 10);
         ASSERT_TRUE (manager().saveUserPreset ("Kept"));
         const auto earlier = file.loadFileAsString();
-        manager().currentPresetName = "Before";
+        manager().setCurrentPresetName ("Before");
         setReal (state(), "air", 20);
 
         EXPECT_FALSE (saveThatFails());
@@ -271,7 +271,7 @@ TEST_F (UserPresets, SteppingWrapsAndFallsBackToDefault)
 
     for (int delta : { +1, -1 })
     {
-        m.currentPresetName = "Deleted long ago";
+        m.setCurrentPresetName ("Deleted long ago");
         m.stepPreset (delta);
         EXPECT_EQ (m.currentPresetName, "Default");
     }
@@ -288,7 +288,7 @@ TEST_F (UserPresets, WriteFailureReportsFalse)
 {
     // A folder in the way of the file makes the write fail, whoever runs the test.
     presetsFolder().getChildFile ("Blocked.zivp").getChildFile ("inside").create();
-    manager().currentPresetName = "Kept";
+    manager().setCurrentPresetName ("Kept");
     EXPECT_FALSE (manager().saveUserPreset ("Blocked"));
     EXPECT_TRUE (presetsFolder().getChildFile ("Blocked.zivp").isDirectory());
     EXPECT_EQ (manager().currentPresetName, "Kept");
@@ -369,7 +369,7 @@ TEST_F (UserPresets, RenamingMovesTheFileAndNeverReplacesAnother)
     ASSERT_TRUE (manager().saveUserPreset ("Mine"));
     ASSERT_TRUE (manager().saveUserPreset ("Other"));
     const auto mine = presetsFolder().getChildFile ("Mine.zivp").loadFileAsString();
-    manager().currentPresetName = "Mine";
+    manager().setCurrentPresetName ("Mine");
 
     const std::tuple<const char*, const char*, const char*> refused[] = {
         { "Mine", "Other", "A preset named \xe2\x80\x9cOther\xe2\x80\x9d already exists." },

@@ -86,8 +86,13 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
 
     std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();
-    // The values are restored at once; the name and the history wait for the message thread.
+    // The values are restored at once, and a state saved now names the restored preset; the
+    // preset's bookkeeping and the history wait for the message thread.
     EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 85.0f);
+    juce::MemoryBlock savedNow;
+    processor->getStateInformation (savedNow);
+    EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (savedNow.getData(), (int) savedNow.getSize())->getStringAttribute ("preset"),
+               "Breathy Air");
     EXPECT_EQ (processor->presetManager.currentPresetName, "R&B Silk");
     EXPECT_TRUE (history().canUndo());
 
@@ -96,7 +101,8 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
     EXPECT_FALSE (processor->presetManager.isModified());
     EXPECT_FALSE (history().canUndo());
 
-    // A later restore on the message thread wins over an earlier one still waiting.
+    // A later restore on the message thread, or a preset loaded after, wins over an earlier
+    // restore still waiting.
     OlmaProcessor other;
     juce::MemoryBlock defaults;
     other.getStateInformation (defaults);
@@ -105,4 +111,11 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
     processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
     pump();
     EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
+
+    std::thread again ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    again.join();
+    processor->presetManager.applyFactoryPreset (1);
+    pump();
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+    EXPECT_TRUE (history().canUndo()) << "the load's step stays";
 }

@@ -66,7 +66,7 @@ TEST_F (Processor, ForeignOrBrokenStateChangesNothing)
 {
     OlmaProcessor p;
     setReal (p.parameters, "air", 12);
-    p.presetManager.currentPresetName = "Mine";
+    p.presetManager.setCurrentPresetName ("Mine");
     const auto before = snapshot (p);
 
     auto valid = stateBlob ("<ZIVOLMA preset=\"X\"><PARAM id=\"air\" value=\"90\"/></ZIVOLMA>");

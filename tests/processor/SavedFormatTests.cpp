@@ -1,0 +1,99 @@
+// What users have on disk outlives versions: every state and preset file a released version wrote
+// (the fixtures, written by that version) loads to exactly what it saved, and the parameters' IDs
+// and order, which hosts and files refer to, never change.
+#include "processor/OlmaProcessor.h"
+#include "processor/Parameters.h"
+#include "support/ParameterSnapshot.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+using SavedFormats = ProcessorFixture;
+
+juce::File fixture (const juce::String& version, const juce::String& name)
+{
+    return juce::File (OLMA_FIXTURES_DIR).getChildFile (version).getChildFile (name);
+}
+
+// Presence, air, silk, trim, mix, clean, stereo, bypass.
+using Values = std::array<float, 8>;
+const char* const ids[] = { "presence", "air", "silk", "trim", "mix", "clean", "stereo", "bypass" };
+
+void expectValues (OlmaProcessor& p, const Values& expected, const juce::String& what)
+{
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ (getReal (p.parameters, ids[i]), expected[i]) << what << ": " << ids[i];
+}
+} // namespace
+
+TEST_F (SavedFormats, TheParametersKeepTheirIdsNamesAndOrder)
+{
+    const char* const names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass" };
+    const auto& parameters = processor->getParameters();
+    ASSERT_GE (parameters.size(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->paramID, ids[i]) << i;
+        EXPECT_EQ (p->getName (64), names[i]) << i;
+        EXPECT_EQ (p->getVersionHint(), 1) << i;
+    }
+}
+
+TEST_F (SavedFormats, StatesSavedByVersion100LoadAsSaved)
+{
+    struct Case
+    {
+        const char* file;
+        const char* preset;
+        Values values;
+        bool modified;  // the saved values differ from the factory preset of that name
+    };
+    const Case cases[] = {
+        { "state-default.bin", "Default", { 40, 50, 40, 0, 100, 1, 0, 0 }, false },
+        { "state-factory-modified.bin", "R&B Silk", { 35, 60, 70, -2.5f, 100, 1, 0, 0 }, false },  // trim is no preset's
+        { "state-user-preset-bypassed.bin", "Br\xc3\xbc" "cke & Air 1", { 17.3f, 88.8f, 3, 7.1f, 61.4f, 0, 1, 1 }, false },
+        { "state-extremes.bin", "Default", { 100, 0, 100, -12, 0, 1, 0, 0 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock state;
+        ASSERT_TRUE (fixture ("1.0.0", c.file).loadFileAsData (state)) << c.file;
+        // Into a processor that holds other values and another preset first.
+        OlmaProcessor p;
+        p.presetManager.applyFactoryPreset (9);
+        setReal (p.parameters, "trim", 3.0f);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        expectValues (p, c.values, c.file);
+        EXPECT_EQ (p.presetManager.currentPresetName, juce::String (juce::CharPointer_UTF8 (c.preset))) << c.file;
+        EXPECT_EQ (p.presetManager.isModified(), c.modified) << c.file;
+    }
+}
+
+TEST_F (SavedFormats, PresetFilesSavedByVersion100LoadAsSaved)
+{
+    // A preset file sets the preset's six parameters and leaves trim and bypass alone.
+    struct Case
+    {
+        const char* name;
+        Values values;
+    };
+    const Case cases[] = {
+        { "Pop Shine Copy", { 55, 75, 45, -4, 100, 1, 0, 1 } },
+        { "Wide Air", { 0, 100, 55.5f, -4, 42, 0, 1, 1 } },
+        { "Br\xc3\xbc" "cke & Air 1", { 17.3f, 88.8f, 3, -4, 61.4f, 0, 1, 1 } },
+    };
+    ASSERT_TRUE (presetsFolder().createDirectory());
+    for (const auto& c : cases)
+    {
+        const juce::String name (juce::CharPointer_UTF8 (c.name));
+        const auto file = presetsFolder().getChildFile (name + ".zivp");
+        ASSERT_TRUE (fixture ("1.0.0", name + ".zivp").copyFileTo (file)) << name;
+        setReal (processor->parameters, "trim", -4.0f);
+        setReal (processor->parameters, "bypass", 1.0f);
+        ASSERT_TRUE (processor->presetManager.loadUserPreset (file)) << name;
+        expectValues (*processor, c.values, name);
+        EXPECT_EQ (processor->presetManager.currentPresetName, name);
+    }
+}
