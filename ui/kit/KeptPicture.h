@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Canvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -36,31 +38,6 @@ public:
 private:
     std::array<std::uint64_t, 16> values {};
     size_t count = 0;
-};
-
-// What a part draws on: the Graphics, and, when the drawing goes into a kept picture, that
-// picture's pixels for the kit's fast gradient fill.
-class Canvas
-{
-public:
-    explicit Canvas (juce::Graphics& graphics) noexcept : g (graphics) {}
-    Canvas (juce::Graphics& graphics, juce::Image& pictureToFill, juce::AffineTransform toPicturePixels) noexcept
-        : g (graphics), picture (&pictureToFill), toPixels (toPicturePixels)
-    {
-    }
-
-    // Fills the rounded rectangle with a two-colour gradient. Into a kept picture's pixels it goes
-    // straight (compositeGradient), leaving out the whole pixels inside `hidden`, areas that
-    // something opaque drawn later covers; otherwise through the framework, the picture the fast
-    // fill stays within a level or two of.
-    void fillGradient (juce::Rectangle<float> area, float cornerSize, juce::ColourGradient gradient,
-                       std::initializer_list<juce::Rectangle<float>> hidden = {});
-
-    juce::Graphics& g;
-
-private:
-    juce::Image* picture = nullptr;
-    juce::AffineTransform toPixels;
 };
 
 // Paints what lies behind `component` (its parent's own paint, not the parent's other children)
