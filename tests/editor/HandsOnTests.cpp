@@ -2,6 +2,7 @@
 #include "support/GestureCounter.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
+#include "support/ShownEditor.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaEditor.h"
@@ -10,45 +11,12 @@
 
 namespace
 {
-void pump (int ms = 40)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-juce::MouseEvent mouse (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now,
-                             position, now, clicks, false);
-}
-
 juce::MouseWheelDetails notches (float count)
 {
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = count * 50.0f / 256.0f;
     return wheel;
 }
-
-// The editor in a real window at a given width, as a host shows it.
-struct ShownEditor
-{
-    ShownEditor (OlmaProcessor& p, int width = 1100) : editor (p)
-    {
-        window.setContentNonOwned (&editor, true);
-        editor.setSize (width, width * 700 / 1100);
-        window.setVisible (true);
-        window.toFront (true);
-        pump();
-    }
-    ~ShownEditor() { window.clearContentComponent(); }
-
-    OlmaContent& content() { return *editor.getContent(); }
-
-    juce::DocumentWindow window { "editor", juce::Colours::black, 0 };
-    OlmaEditor editor;
-};
 
 struct HandsOn : ProcessorFixture
 {
@@ -331,9 +299,11 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
     EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
 
     // A switch that a click focused leaves Space to the host, whose transport it starts.
-    c.bypassToggle.focusGained (juce::Component::focusChangedByMouseClick);
+    byHand::click (c.bypassToggle);
+    ASSERT_TRUE (c.bypassToggle.hasKeyboardFocus (false));
+    EXPECT_EQ (real ("bypass"), 1.0f);
     EXPECT_FALSE (c.bypassToggle.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (real ("bypass"), 0.0f);
+    EXPECT_EQ (real ("bypass"), 1.0f);
 }
 
 TEST_F (HandsOn, TheFocusRingShowsForTheKeyboardOnly)
@@ -346,16 +316,16 @@ TEST_F (HandsOn, TheFocusRingShowsForTheKeyboardOnly)
         for (juce::Component* control : std::initializer_list<juce::Component*> { &c.bypassToggle, &c.header.gearButton, &c.mixKnob })
         {
             juce::Component& target = control == &c.mixKnob ? static_cast<juce::Component&> (c.mixKnob.slider) : *control;
-            shown.editor.grabKeyboardFocus();
-            pump();
+            byHand::click (c.screen);  // the mouse in use: no ring anywhere
             const auto plain = control->createComponentSnapshot (control->getLocalBounds());
 
-            // Focus that a click gives shows no ring; the keyboard's does.
+            // Focus that comes while the mouse is in use shows no ring; the keyboard's does.
             target.grabKeyboardFocus();
-            target.focusGained (juce::Component::focusChangedByMouseClick);
             EXPECT_TRUE (control->createComponentSnapshot (control->getLocalBounds()).getPixelAt (1, control->getHeight() / 2)
                          == plain.getPixelAt (1, control->getHeight() / 2));
-            target.focusGained (juce::Component::focusChangedByTabKey);
+            byHand::key (shown.window, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+            byHand::key (shown.window, juce::KeyPress::tabKey);
+            ASSERT_TRUE (target.hasKeyboardFocus (false)) << control->getTitle() << " " << light << " focus on " << (juce::Component::getCurrentlyFocusedComponent() ? juce::Component::getCurrentlyFocusedComponent()->getTitle() : "none");
             const auto ringed = control->createComponentSnapshot (control->getLocalBounds());
             int changed = 0;
             for (int y = 0; y < plain.getHeight(); ++y)

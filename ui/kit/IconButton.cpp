@@ -29,7 +29,7 @@ void IconButton::paint (juce::Graphics& g)
     const float cx = W / 2.0f + 0.5f, cy = H / 2.0f + 0.5f;
     drawButtonFace (g, { 0.5f, 0.5f, W, H }, isMouseOver (false));
     if (showsFocusRing())
-        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
+        focusRing::draw (g, getLocalBounds().toFloat(), 9.0f);
 
     g.setColour (juce::Colour (lightTheme.load() ? 0xFF3B4458 : 0xFFC9D1DF));
 

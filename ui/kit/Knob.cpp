@@ -24,6 +24,7 @@ bool isFine (const juce::ModifierKeys& mods) noexcept
 Knob::Dial::Dial (Knob& k) : owner (k)
 {
     setWantsKeyboardFocus (true);
+    focusRing::drawnByParent (*this);
 }
 
 void Knob::Dial::mouseDown (const juce::MouseEvent& e)
@@ -101,30 +102,33 @@ bool Knob::Dial::keyPressed (const juce::KeyPress& key)
         target = getDoubleClickReturnValue();
     else if (code == juce::KeyPress::returnKey)
     {
+        focusRing::keyboardUsed();
         owner.showValueEditor();
         return true;
     }
     else
         return false;
 
-    if (! focusRingShown)
-    {
-        focusRingShown = true;
-        owner.repaint();
-    }
+    focusRing::keyboardUsed();
     setValueAsGesture (target);
     return true;
 }
 
 void Knob::Dial::focusGained (FocusChangeType cause)
 {
-    focusRingShown = focusShowsRing (cause);
+    // A window handing the focus back to what had it before a menu opened (the dial that opened
+    // it) must not take it from the value field the menu opened.
+    if (cause != focusChangedByMouseClick && owner.valueEditor != nullptr)
+    {
+        owner.valueEditor->grabKeyboardFocus();
+        return;
+    }
+    focusRing::focusArrived (cause);
     owner.repaint();
 }
 
 void Knob::Dial::focusLost (FocusChangeType)
 {
-    focusRingShown = false;
     owner.repaint();
 }
 
@@ -304,7 +308,13 @@ void Knob::showValueEditor()
     editor.setText (getValueText(), false);
     editor.onReturnKey = [this] { closeValueEditor (true); };
     editor.onEscapeKey = [this] { closeValueEditor (false); };
-    editor.onFocusLost = [this] { closeValueEditor (true); };
+    editor.onFocusLost = [this]
+    {
+        // Unless the focus came back before this was heard: the window passed through on its way
+        // back to the field (as it activates), which is no choice of the user's.
+        if (valueEditor != nullptr && ! valueEditor->hasKeyboardFocus (true))
+            closeValueEditor (true);
+    };
     addAndMakeVisible (editor);
     editor.grabKeyboardFocus();
     editor.selectAll();
@@ -359,6 +369,6 @@ void Knob::paint (juce::Graphics& g)
     }
 
     if (slider.showsFocusRing())
-        drawFocusRing (g, getLocalBounds().toFloat(), 12.0f);
+        focusRing::draw (g, getLocalBounds().toFloat(), 12.0f);
 }
 } // namespace ziv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRing.h"
 #include "KeptPicture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,7 +67,7 @@ public:
 
         // Sets a value as one complete gesture.
         void setValueAsGesture (double);
-        bool showsFocusRing() const noexcept { return focusRingShown; }
+        bool showsFocusRing() const { return focusRing::showsOn (*this); }
 
         // The knob's body and cap, kept: a drag or a host's automation redraws only what moves.
         KeptPicture body;
@@ -77,7 +78,6 @@ public:
         juce::Point<float> lastScreenPosition;
         double dragProportion = 0.0;
         float wheelNotches = 0.0f;
-        bool focusRingShown = false;
     };
 
     Dial slider;

@@ -72,6 +72,56 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
     return makeFont (juce::jlimit (10.0f, 14.0f, (float) label.getHeight() * 0.6f), 1);
 }
 
+juce::Font LookAndFeel::getAlertWindowTitleFont()
+{
+    return makeFont (16.0f, 2);
+}
+
+juce::Font LookAndFeel::getAlertWindowMessageFont()
+{
+    return makeFont (14.0f, 0);
+}
+
+juce::Font LookAndFeel::getAlertWindowFont()
+{
+    return makeFont (13.0f, 0);
+}
+
+namespace
+{
+juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+{
+    constexpr float maxWidth = 400.0f;
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, makeFont (13.0f, 1), colour);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, maxWidth);
+    return layout;
+}
+} // namespace
+
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText, juce::Colours::black);
+    const int w = (int) (layout.getWidth() + 14.0f), h = (int) (layout.getHeight() + 6.0f);
+    // Beside the pointer, on the side with room.
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> area ((float) width, (float) height);
+    constexpr float corner = 5.0f;
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (area, corner);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
+    layoutTooltip (text, findColour (juce::TooltipWindow::textColourId)).draw (g, area);
+}
+
 void showGlowWhole (juce::Button& button)
 {
     constexpr int glowReach = 3;

@@ -77,7 +77,7 @@ void PresetBox::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
 
     if (showsFocusRing())
-        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
+        focusRing::draw (g, getLocalBounds().toFloat(), 9.0f);
 
     // The "▾" at the right: drawn as a path, since Poppins has no glyph for it.
     const float arrowWidth = 7.0f, arrowHeight = 4.5f;

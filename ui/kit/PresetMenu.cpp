@@ -10,12 +10,37 @@ namespace ziv
 namespace
 {
 // A dialog at its design size whatever the size of the editor it belongs to: readable in a
-// small window, not oversized in a large one (as the menus).
-class DesignSizeAlertWindow : public juce::AlertWindow
+// small window, not oversized in a large one (as the menus). While it is open the keys are its
+// own: a window that hands the focus back to what had it before (the editor's, as a menu closes
+// or the dialog appears) would otherwise leave the typing with a control the dialog blocks.
+class EditorDialog : public juce::AlertWindow, private juce::FocusChangeListener
 {
 public:
-    using AlertWindow::AlertWindow;
+    EditorDialog (const juce::String& title, const juce::String& message, juce::Component* editorWindow)
+        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, editorWindow)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~EditorDialog() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
     float getDesktopScaleFactor() const override { return juce::Desktop::getInstance().getGlobalScaleFactor(); }
+
+    // The name field when there is one, else the dialog (its buttons' keys).
+    void takeTheKeys()
+    {
+        if (auto* field = getTextEditor ("name"))
+            field->grabKeyboardFocus();
+        else
+            grabKeyboardFocus();
+    }
+
+private:
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        if (isCurrentlyModal (false) && isShowing() && (focused == nullptr || ! (focused == this || isParentOf (focused))))
+            takeTheKeys();
+    }
 };
 
 // Dismisses a dialog when the component it belongs to goes away, so it never outlives the
@@ -53,25 +78,35 @@ private:
     juce::Component::SafePointer<juce::Component> target, window;
 };
 
-// A dialog in the editor's look at its design size: the text, an optional name field, the
-// primary button `confirmText` (Return) and CANCEL (Escape). `onConfirm` gets the typed name and is
-// never called once the component the dialog belongs to is gone.
+enum class Confirm
+{
+    safe,        // Return confirms
+    destructive  // Return cancels: the confirming button needs a click (or Tab and Space)
+};
+
+// A dialog in the editor's look at its design size, in the middle of the editor's window: the
+// text, an optional name field, the button `confirmText` and CANCEL (Escape). The button Return
+// presses is the highlighted one. `onConfirm` gets the typed name and is never called once the
+// component the dialog belongs to is gone.
 juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::String& title, const juce::String& message,
                                const juce::String& confirmText, std::optional<juce::String> nameField,
-                               std::function<void (const juce::String&)> onConfirm)
+                               std::function<void (const juce::String&)> onConfirm, Confirm kind = Confirm::safe)
 {
-    auto* dialog = new DesignSizeAlertWindow (title, message, juce::MessageBoxIconType::NoIcon, targetComponent);
+    auto* dialog = new EditorDialog (title, message, targetComponent != nullptr ? targetComponent->getTopLevelComponent() : nullptr);
     if (targetComponent != nullptr)
         dialog->setLookAndFeel (&targetComponent->getLookAndFeel());
     dialog->setDescription (message);  // what a screen reader reads with the title
 
     if (nameField.has_value())
         dialog->addTextEditor ("name", *nameField, {}, false);
-    dialog->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    const bool returnCancels = kind == Confirm::destructive && onConfirm;
+    dialog->addButton (confirmText, 1, returnCancels ? juce::KeyPress() : juce::KeyPress (juce::KeyPress::returnKey));
     if (onConfirm)
-        dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey),
+                           returnCancels ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress());
+    const auto defaultText = returnCancels ? juce::String ("CANCEL") : confirmText;
     for (auto* child : dialog->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == confirmText)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == defaultText)
         {
             button->getProperties().set ("primary", true);  // the default action
             showGlowWhole (*button);
@@ -95,6 +130,7 @@ juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::Str
                                            onConfirm (name);
                                        }),
                              true);
+    dialog->takeTheKeys();
     return dialog;
 }
 } // namespace
@@ -257,6 +293,7 @@ juce::AlertWindow* showDeletePresetDialog (PresetManager& manager, juce::Compone
                                showDialog (targetComponent, "Delete preset", result.getErrorMessage(), "OK", std::nullopt, {});
                            if (onPresetChanged)
                                onPresetChanged();
-                       });
+                       },
+                       Confirm::destructive);
 }
 } // namespace ziv

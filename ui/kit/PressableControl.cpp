@@ -1,21 +1,7 @@
 #include "PressableControl.h"
 
-#include "Palette.h"
-
 namespace ziv
 {
-void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
-{
-    constexpr float thickness = 1.5f;
-    g.setColour (accents().primary);
-    g.drawRoundedRectangle (area.reduced (thickness / 2.0f), cornerRadius, thickness);
-}
-
-bool focusShowsRing (juce::Component::FocusChangeType cause) noexcept
-{
-    return cause != juce::Component::focusChangedByMouseClick;
-}
-
 PressableControl::PressableControl (juce::AccessibilityRole accessibilityRole) : role (accessibilityRole)
 {
     setWantsKeyboardFocus (true);
@@ -30,8 +16,8 @@ void PressableControl::mouseUp (const juce::MouseEvent& e)
 
 bool PressableControl::keyPressed (const juce::KeyPress& key)
 {
-    // Only when the keyboard brought the focus: after a click, Space stays the host's (its transport).
-    if (! focusRingShown || (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey))
+    // Only while the keyboard is in use: after a click, Space stays the host's (its transport).
+    if (! showsFocusRing() || (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey))
         return false;
     press();
     return true;
@@ -39,13 +25,12 @@ bool PressableControl::keyPressed (const juce::KeyPress& key)
 
 void PressableControl::focusGained (FocusChangeType cause)
 {
-    focusRingShown = focusShowsRing (cause);
+    focusRing::focusArrived (cause);
     repaint();
 }
 
 void PressableControl::focusLost (FocusChangeType)
 {
-    focusRingShown = false;
     repaint();
 }
 

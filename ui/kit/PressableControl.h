@@ -1,22 +1,17 @@
 #pragma once
 
+#include "FocusRing.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 namespace ziv
 {
-// The kit's keyboard focus outline: an accent ring just inside `area`.
-void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius);
-
-// Whether a focus change should show the focus ring: any but a mouse click, which would
-// otherwise leave a ring on every control the user clicks.
-bool focusShowsRing (juce::Component::FocusChangeType) noexcept;
-
 // Base of the kit's clickable controls: pressed by a mouse release inside it, by Space or Return
-// while it has the keyboard focus that the keyboard brought (after a mouse click those keys
+// while it has the keyboard focus and the keyboard is in use (after a mouse click those keys
 // stay the host's), and by assistive technology, which also reads its title, role and (for
-// switches) its state. It shows the focus ring when the keyboard brought the focus.
+// switches) its state. It shows the focus ring while the keyboard is in use.
 class PressableControl : public juce::Component, public juce::TooltipClient
 {
 public:
@@ -36,12 +31,11 @@ public:
     juce::String getTooltip() override { return getTitle(); }
 
 protected:
-    bool showsFocusRing() const noexcept { return focusRingShown; }
+    bool showsFocusRing() const { return focusRing::showsOn (*this); }
     // A press that began here counts wherever it is released (for controls that flip at once).
     bool pressOnAnyRelease = false;
 
 private:
     juce::AccessibilityRole role;
-    bool focusRingShown = false;
 };
 } // namespace ziv

@@ -1,5 +1,6 @@
 #include "ScaledEditor.h"
 
+#include "FocusRing.h"
 #include "GradientFill.h"
 #include "Palette.h"
 #include "ThemeColours.h"
@@ -17,6 +18,7 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& processor) : AudioProcessorEdi
     if (&getLookAndFeel() != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     addMouseListener (this, true);  // entering and leaving any control counts as the editor's
     // The content and the editor's own fill cover every pixel: the host's window behind never
     // repaints with the editor.
@@ -35,12 +37,42 @@ void ScaledEditor::mouseExit (const juce::MouseEvent&)
         tooltips.reset();
 }
 
+void ScaledEditor::globalFocusChanged (juce::Component* focused)
+{
+    if (focused == nullptr)
+        return;
+    if (focused == this || isParentOf (focused))
+    {
+        lastFocusedInside = focused;
+        return;
+    }
+    // The window around the editor took the focus (its window became active; or it handed the
+    // focus back to itself after a menu or a dialog): the keys belong to the editor inside it.
+    if (focused->isParentOf (this) && isShowing() && ! isCurrentlyBlockedByAnotherModalComponent())
+    {
+        auto* target = lastFocusedInside != nullptr && lastFocusedInside->isShowing() ? lastFocusedInside.getComponent() : this;
+        target->grabKeyboardFocus();
+    }
+}
+
+void ScaledEditor::mouseDown (const juce::MouseEvent& e)
+{
+    focusRing::mouseUsed();
+    // A click on the background, a panel or a label: the editor takes the keys, and no control
+    // is chosen for the user (the first Tab goes to the first control).
+    for (auto* c = e.eventComponent; c != nullptr && c != this; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+            return;
+    grabKeyboardFocus();
+}
+
 bool ScaledEditor::keyPressed (const juce::KeyPress& key)
 {
     // The editor itself has the focus (after a click on no control): Tab enters the controls.
     if (key.getKeyCode() != juce::KeyPress::tabKey || contentComponent == nullptr || ! hasKeyboardFocus (false))
         return false;
 
+    focusRing::keyboardUsed();
     const auto traverser = contentComponent->createKeyboardFocusTraverser();
     auto all = traverser->getAllComponents (contentComponent);
     if (all.empty())
@@ -51,6 +83,7 @@ bool ScaledEditor::keyPressed (const juce::KeyPress& key)
 
 ScaledEditor::~ScaledEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeMouseListener (this);
     tooltips.reset();
     stopTimer();

@@ -11,8 +11,11 @@ namespace ziv
 // "window_<product>.txt" in the user data folder, written about a second after the last resize
 // (or at once when the editor closes), never on open. Runs the 33 ms timer behind `tick`.
 // Shows the controls' tooltips, and Tab moves the keyboard focus through the content's
-// controls, in their order, from wherever the focus is.
-class ScaledEditor : public juce::AudioProcessorEditor, public juce::Timer
+// controls, in their order, from wherever the focus is. A click on no control gives the keys to
+// the editor itself (so the host keeps them until the first click). A window of the framework's
+// that holds the editor (the standalone's) passes the keys it gets on to the editor, to the
+// control that last had them.
+class ScaledEditor : public juce::AudioProcessorEditor, public juce::Timer, private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 1100, designHeight = 700;
@@ -29,6 +32,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
     // Called on every timer tick; the product's editor animates here.
     virtual void tick() {}
@@ -54,7 +58,10 @@ private:
     // Only while the mouse is over the editor: its timer would otherwise ask the display for the
     // mouse's position eight times a second in every open editor.
     std::unique_ptr<juce::TooltipWindow> tooltips;
+    void globalFocusChanged (juce::Component*) override;
+
     bool sizeSaveEnabled = false;
+    juce::Component::SafePointer<juce::Component> lastFocusedInside;
     bool sizeSavePending = false;
     int sizeSaveCountdown = 0;
 

@@ -32,7 +32,7 @@ void ThemeToggle::paint (juce::Graphics& g)
     const float W = (float) juce::jmax (0, getWidth() - 1), H = (float) juce::jmax (0, getHeight() - 1);
     drawButtonFace (g, { 0.5f, 0.5f, W, H }, false);
     if (showsFocusRing())
-        drawFocusRing (g, getLocalBounds().toFloat(), 9.0f);
+        focusRing::draw (g, getLocalBounds().toFloat(), 9.0f);
 
     const float iw = juce::jmax (0.0f, W - 6.0f), ih = juce::jmax (0.0f, H - 6.0f), half = iw / 2.0f;
     const juce::Rectangle<float> moonSegment (4.5f, 3.5f, juce::jmax (0.0f, half - 2.0f), ih);

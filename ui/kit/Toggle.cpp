@@ -58,7 +58,7 @@ void Toggle::paint (juce::Graphics& g)
     g.fillEllipse (on ? 19.0f : 3.0f, t + 3.0f, thumbSize, thumbSize);
 
     if (showsFocusRing())
-        drawFocusRing (g, { -3.0f, t - 3.0f, trackWidth + 6.0f, trackHeight + 6.0f }, 12.0f);
+        focusRing::draw (g, { -3.0f, t - 3.0f, trackWidth + 6.0f, trackHeight + 6.0f }, 12.0f);
 
     g.setColour (p.text);
     drawTrackedText (g, caption, { captionX, 0.0f, juce::jmax (0.0f, (float) getWidth() - captionX), (float) getHeight() },

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/editor/OlmaEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Runs the message loop for a while: timers, asynchronous calls and the display's events.
+inline void pump (int ms = 40)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// A mouse event for calling a component's handlers directly.
+inline juce::MouseEvent mouse (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now,
+                             position, now, clicks, false);
+}
+
+// The editor in a real window at a given width, as a host shows it.
+struct ShownEditor
+{
+    ShownEditor (OlmaProcessor& p, int width = 1100) : editor (p)
+    {
+        window.setContentNonOwned (&editor, true);
+        editor.setSize (width, width * 700 / 1100);
+        window.setVisible (true);
+        window.toFront (true);
+        pump();
+        // The display gives the window the keys a moment later.
+        for (int i = 0; i < 50 && window.getPeer() != nullptr && ! window.getPeer()->isFocused(); ++i)
+            pump (10);
+    }
+    ~ShownEditor() { window.clearContentComponent(); }
+
+    OlmaContent& content() { return *editor.getContent(); }
+
+    juce::DocumentWindow window { "editor", juce::Colours::black, 0 };
+    OlmaEditor editor;
+};
+
+// What a person does at the display, sent where the display sends it: to the window's peer, which
+// passes it on through the component tree (to the focused component, or to a modal one).
+namespace byHand
+{
+// A click (press and release) at the centre of `target`, through its window.
+inline void click (juce::Component& target, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+    const auto now = juce::Time::currentTimeMillis();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    peer->handleMouseEvent (source, at, button, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 60);
+    // A click brings its window to the front: the display's answer comes back a moment later.
+    pump (20);
+    for (int i = 0; i < 50 && ! peer->isFocused(); ++i)
+        pump (10);
+    pump (20);
+}
+
+// A key, to whatever window is in front: the modal one (a menu, a dialog), else `window`'s.
+inline void key (juce::Component& window, const juce::KeyPress& k)
+{
+    juce::Component* front = juce::Component::getCurrentlyModalComponent();
+    auto* peer = (front != nullptr ? front : &window)->getPeer();
+    if (peer != nullptr)
+        peer->handleKeyPress (k);
+    pump (20);
+}
+
+inline void key (juce::Component& window, int code) { key (window, juce::KeyPress (code)); }
+
+inline void type (juce::Component& window, const juce::String& text)
+{
+    for (auto c : text)
+        key (window, juce::KeyPress ((int) c, {}, c));
+}
+} // namespace byHand
