@@ -18,7 +18,7 @@ inline constexpr const char* websiteUrl = OLMA_WEBSITE_URL;
 inline constexpr const char* defaultPresetName = "Default";
 
 // The product's colours (0xAARRGGBB), in the editor and the readout plot alike: the accent pair,
-// and the hiss limit's red.
+// and the hiss limit's red (also the editor's warning colour).
 inline constexpr std::uint32_t primaryAccent = 0xFF59D8FF, secondaryAccent = 0xFFB48CFF;
 inline constexpr std::uint32_t hissColour = 0xFFFF5F7E;
 } // namespace product

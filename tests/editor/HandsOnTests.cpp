@@ -147,6 +147,7 @@ TEST_F (HandsOn, TypedValuesAreReadAsPeopleTypeThem)
         { &trim, "trim", "3.5", 3.5f },       { &trim, "trim", "3.5 dB", 3.5f },   { &trim, "trim", minus + "3", -3.0f },
         { &trim, "trim", "-4,5dB", -4.5f },   { &trim, "trim", "+2", 2.0f },        { &trim, "trim", "99 dB", 12.0f },
         { &presence, "presence", "40%", 40.0f }, { &presence, "presence", "62.5 %", 62.5f }, { &presence, "presence", "-7", 0.0f },
+        { &trim, "trim", "-2 DB", -2.0f },    { &presence, "presence", "1e1", 10.0f },
     };
     for (const auto& [knob, id, text, expected] : cases)
     {
@@ -155,13 +156,29 @@ TEST_F (HandsOn, TypedValuesAreReadAsPeopleTypeThem)
         EXPECT_FLOAT_EQ (real (id), expected) << text;
     }
 
-    // No number, or Escape: nothing changes.
-    for (const auto& [text, key] : { std::pair<juce::String, int> { "loud", juce::KeyPress::returnKey }, { "", juce::KeyPress::returnKey },
-                                     { "inf", juce::KeyPress::returnKey }, { "12", juce::KeyPress::escapeKey } })
+    // Not a number, a unit that is not the knob's, or Escape: nothing changes; Return leaves the
+    // field open, its text marked.
+    const std::tuple<ziv::Knob*, const char*, juce::String, int> refused[] = {
+        { &trim, "trim", "loud", juce::KeyPress::returnKey },     { &trim, "trim", "", juce::KeyPress::returnKey },
+        { &trim, "trim", "inf", juce::KeyPress::returnKey },      { &trim, "trim", "1e309", juce::KeyPress::returnKey },
+        { &trim, "trim", "0x10", juce::KeyPress::returnKey },     { &trim, "trim", "40%", juce::KeyPress::returnKey },
+        { &presence, "presence", "3.5 dB", juce::KeyPress::returnKey }, { &presence, "presence", "abc", juce::KeyPress::returnKey },
+        { &presence, "presence", "12 %%", juce::KeyPress::returnKey },  { &trim, "trim", "12", juce::KeyPress::escapeKey },
+    };
+    for (const auto& [knob, id, text, key] : refused)
     {
-        setReal (processor->parameters, "trim", 1.0f);
-        EXPECT_EQ (typeInto (trim, text, key), "") << text;
-        EXPECT_FLOAT_EQ (real ("trim"), 1.0f) << text;
+        setReal (processor->parameters, id, 1.0f);
+        const auto outcome = typeInto (*knob, text, key);
+        EXPECT_FLOAT_EQ (real (id), 1.0f) << text;
+        if (key == juce::KeyPress::escapeKey)
+            continue;
+        EXPECT_EQ (outcome, "still editing") << text;
+        auto* field = dynamic_cast<juce::TextEditor*> (knob->getChildComponent (knob->getNumChildComponents() - 1));
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getHighlightedText(), text) << text;
+        field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        pump (10);
+        EXPECT_FALSE (knob->isEditingValue()) << text;
     }
 
     // The field starts with the value's text, all of it selected, over the value text.

@@ -20,6 +20,7 @@ OlmaEditor::OlmaEditor (OlmaProcessor& processor) : ScaledEditor (processor)
 {
     ziv::accents().primary = juce::Colour (product::primaryAccent);
     ziv::accents().secondary = juce::Colour (product::secondaryAccent);
+    ziv::accents().warning = juce::Colour (product::hissColour);
     ziv::applyThemeColours (lookAndFeel);
 
     content = std::make_unique<OlmaContent> (processor, [this] { onThemeChanged(); });

@@ -193,7 +193,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     {
         return valueFormatter ? valueFormatter ((float) v) : (parameter != nullptr ? parameter->getText (parameter->convertTo0to1 ((float) v), 0) : juce::String (v));
     };
-    slider.valueFromTextFunction = [this] (const juce::String& text) { return parseTypedValue (text).value_or (slider.getValue()); };
+    slider.valueFromTextFunction = [this] (const juce::String& text) { return parseTypedValue (text, getUnit()).value_or (slider.getValue()); };
 
     setSize (juce::jmax (96, diameter), diameter + (leftLabel.isNotEmpty() ? 52 : 40));
 }
@@ -229,9 +229,14 @@ void Knob::resetToDefault()
     slider.setValueAsGesture (slider.getDoubleClickReturnValue());
 }
 
+juce::String Knob::getUnit()
+{
+    return unitOfValueText (getValueText());
+}
+
 bool Knob::commitTypedValue (const juce::String& text)
 {
-    const auto value = parseTypedValue (text);
+    const auto value = parseTypedValue (text, getUnit());
     if (! value.has_value())
         return false;
     slider.setValueAsGesture (*value);
@@ -306,7 +311,7 @@ void Knob::showValueEditor()
     editor.setTitle (slider.getTitle());
     editor.setBounds (getValueTextArea().reduced (8.0f, 0.0f).getSmallestIntegerContainer());
     editor.setText (getValueText(), false);
-    editor.onReturnKey = [this] { closeValueEditor (true); };
+    editor.onReturnKey = [this] { takeTypedValue(); };
     editor.onEscapeKey = [this] { closeValueEditor (false); };
     editor.onFocusLost = [this]
     {
@@ -319,6 +324,25 @@ void Knob::showValueEditor()
     editor.grabKeyboardFocus();
     editor.selectAll();
     repaint();
+}
+
+void Knob::takeTypedValue()
+{
+    if (valueEditor == nullptr)
+        return;
+    if (parseTypedValue (valueEditor->getText(), getUnit()).has_value())
+    {
+        closeValueEditor (true);
+        return;
+    }
+    // Refused: the field stays, its text marked and its outline in the warning colour; the
+    // value stays as it was. Escape leaves, or another try.
+    auto& editor = *valueEditor;
+    editor.setColour (juce::TextEditor::outlineColourId, accents().warning);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, accents().warning);
+    editor.setTooltip ("Type a number" + (getUnit().isNotEmpty() ? " in " + getUnit() : juce::String()));
+    editor.selectAll();
+    editor.repaint();
 }
 
 void Knob::closeValueEditor (bool commit)

@@ -12,8 +12,8 @@ namespace ziv
 //
 // By hand: a drag moves the value by the full range over the same distance on screen at every
 // window size, a tenth as fast with Shift or Ctrl; the wheel steps it (finer with Shift); a
-// double-click resets it. Right-click: "Enter value…" (typed into the value text, Escape
-// cancels), "Reset to default", then the host's own menu for the parameter. With the keyboard
+// double-click resets it. Right-click: "Enter value…" (typed into the value text, in the
+// knob's unit or none; other text is refused and the field stays; Escape cancels), "Reset to default", then the host's own menu for the parameter. With the keyboard
 // focus: arrows step (Shift finer), Page Up/Down step ten times, Home/End go to the ends,
 // Delete resets. Every change is one gesture to the host.
 //
@@ -44,8 +44,11 @@ public:
     void showContextMenu();
     void showValueEditor();
     bool isEditingValue() const noexcept { return valueEditor != nullptr; }
-    // Takes typed text as the new value; false (and no change) when it holds no number.
+    // Takes typed text as the new value; false (and no change) when it holds no number in the
+    // knob's unit.
     bool commitTypedValue (const juce::String&);
+    // The unit the value text shows ("dB", "%"): the only one a typed value may carry.
+    juce::String getUnit();
     void resetToDefault();
 
     // Shows the parameter's present value, when it changed since last shown.
@@ -86,6 +89,8 @@ private:
     float getCaptionTop() const;
     juce::Rectangle<float> getValueTextArea() const;
     juce::Font getValueFont() const;
+    // Return in the value field: takes the text, or refuses it visibly and keeps the field open.
+    void takeTypedValue();
     void closeValueEditor (bool commit);
 
     juce::RangedAudioParameter* parameter;

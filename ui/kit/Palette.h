@@ -13,11 +13,13 @@ struct Palette
                  switchTrack, controlFill, background, tickOff, knobTrack;
 };
 
-// The accent pair: `primary` alone and as the start of every accent gradient, `secondary` as its end.
+// The accent pair: `primary` alone and as the start of every accent gradient, `secondary` as its end;
+// and `warning`, for what needs attention (refused input).
 struct Accents
 {
     juce::Colour primary { 0xFF24C9FF };
     juce::Colour secondary { 0xFFB46BFF };
+    juce::Colour warning { 0xFFFF5F7E };
 };
 
 // The process-wide theme flag, shared by every editor in the process: true is light.
