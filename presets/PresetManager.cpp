@@ -347,6 +347,12 @@ juce::Result PresetManager::deleteUserPreset (const juce::String& name)
         return juce::Result::fail ("Only your own presets can be deleted.");
     if (! file.moveToTrash() && (! file.deleteFile() || file.exists()))
         return juce::Result::fail ("Could not delete " + quotedName (file.getFileName()) + ". The folder may be read-only.");
+    // The settings stay, but no longer as a preset of that name: unnamed, and changed from any.
+    if (name == currentName)
+    {
+        setCurrentPresetName ({});
+        loadedValues.clear();
+    }
     return juce::Result::ok();
 }
 

@@ -72,7 +72,8 @@ public:
     bool isFactoryPresetName (const juce::String&) const;
 
     // Renames or deletes (to the trash where there is one) a user preset file. Factory presets
-    // cannot be renamed or deleted; a rename never replaces another preset.
+    // cannot be renamed or deleted; a rename never replaces another preset. Deleting the current
+    // preset leaves the settings unnamed (an empty name) and changed.
     juce::Result renameUserPreset (const juce::String& oldName, const juce::String& requestedName);
     juce::Result deleteUserPreset (const juce::String& name);
 

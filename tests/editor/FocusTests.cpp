@@ -115,3 +115,18 @@ TEST_F (Focus, AClickAnywhereGivesTheKeysToTheEditor)
     byHand::key (shown.window, juce::KeyPress::tabKey);
     EXPECT_EQ (focused(), &c.header.presetBox) << (focused() != nullptr ? focused()->getTitle() : "none");
 }
+
+TEST_F (Focus, DialogsSitInsideTheEditorsWindow)
+{
+    for (const int width : { 660, 1100, 1760 })
+    {
+        ShownEditor shown (*processor, width);
+        auto* dialog = ziv::showSavePresetDialog (processor->presetManager, &shown.content().header.presetBox, [] {});
+        pump (50);
+        EXPECT_TRUE (shown.window.getScreenBounds().contains (dialog->getScreenBounds()))
+            << width << ": " << dialog->getScreenBounds().toString() << " in " << shown.window.getScreenBounds().toString();
+        EXPECT_EQ (focused(), dialog->getTextEditor ("name")) << width;
+        byHand::key (shown.window, juce::KeyPress::escapeKey);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << width;
+    }
+}

@@ -200,6 +200,15 @@ TEST_F (PresetControls, SaveDialogWithAnEmptyNameSavesNothing)
     EXPECT_TRUE (manager().getUserPresetFiles().isEmpty());
 }
 
+TEST_F (PresetControls, EveryFactoryNameShowsWholeInTheBox)
+{
+    Shown shown;
+    for (int i = 0; i < manager().getNumFactoryPresets(); ++i)
+        EXPECT_TRUE (shown.header.presetBox.showsWhole (manager().getFactoryPresetName (i))) << manager().getFactoryPresetName (i);
+    // A long name of the user's own still ends in an ellipsis.
+    EXPECT_FALSE (shown.header.presetBox.showsWhole ("A Very Long Preset Name For A Lead Vocal"));
+}
+
 TEST_F (PresetControls, TheMenuOpensInARealWindow)
 {
     Shown shown;
@@ -223,6 +232,8 @@ TEST_F (PresetControls, TheMenuKeepsItsDesignSizeInASmallOrLargeWindow)
                 menu = c;
         ASSERT_NE (menu, nullptr) << scale;
         EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), juce::Desktop::getInstance().getGlobalScaleFactor()) << scale;
+        // However small the menu's text, the menu is at least as wide as the box it drops from.
+        EXPECT_GE (menu->getScreenBounds().getWidth(), shown.header.presetBox.getScreenBounds().getWidth()) << scale;
         juce::PopupMenu::dismissAllActiveMenus();
         pump (50);
     }
@@ -300,7 +311,7 @@ TEST (Header, LaysOutItsControlsFromTheRight)
 {
     ziv::Header header ("ZIV-OLMA", "VOCAL AIR ENHANCER");
     header.setSize (1100, 92);
-    EXPECT_EQ (header.presetBox.getBounds(), juce::Rectangle<int> (732, 28, 150, 34));
+    EXPECT_EQ (header.presetBox.getBounds(), juce::Rectangle<int> (708, 28, 174, 34));
     EXPECT_EQ (header.prevButton.getBounds(), juce::Rectangle<int> (890, 28, 34, 34));
     EXPECT_EQ (header.nextButton.getBounds(), juce::Rectangle<int> (932, 28, 34, 34));
     EXPECT_EQ (header.themeToggle.getBounds(), juce::Rectangle<int> (974, 28, 62, 34));
@@ -449,15 +460,30 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
     EXPECT_FALSE (presetsFolder().getChildFile ("Mine.zivp").exists());
     EXPECT_EQ (refreshes, 1);
 
-    // Deleting asks; Escape keeps the file.
-    for (const int key : { (int) juce::KeyPress::escapeKey, (int) juce::KeyPress::returnKey })
+    // Deleting asks; Escape keeps the file, and so does Return (the safe choice); only the button deletes.
+    for (const int key : { (int) juce::KeyPress::escapeKey, (int) juce::KeyPress::returnKey, 0 })
     {
         ziv::handlePresetMenuResult (ziv::PresetMenuIDs::deletePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
         ASSERT_NE (topDialog(), nullptr);
         EXPECT_EQ (topDialog()->getDescription(), juce::String (juce::CharPointer_UTF8 ("Delete the preset \xe2\x80\x9c" "Brighter\xe2\x80\x9d?")));
-        answer (key);
-        EXPECT_EQ (presetsFolder().getChildFile ("Brighter.zivp").exists(), key == juce::KeyPress::escapeKey);
+        if (key != 0)
+            answer (key);
+        else
+            for (auto* child : topDialog()->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "DELETE")
+                {
+                    button->triggerClick();
+                    pump (30);
+                    break;
+                }
+        EXPECT_EQ (presetsFolder().getChildFile ("Brighter.zivp").exists(), key != 0) << key;
     }
     EXPECT_EQ (refreshes, 2);
+    // The box no longer names the deleted preset: the settings stay, unnamed and marked as changed.
+    EXPECT_EQ (manager().currentPresetName, "");
+    EXPECT_TRUE (manager().isModified());
+    shown.header.presetBox.setName (manager().currentPresetName);
+    shown.header.presetBox.setModified (manager().isModified());
+    EXPECT_EQ (shown.header.presetBox.getTooltip(), "Unsaved settings (changed)");
     EXPECT_TRUE (presetsFolder().getChildFile ("Other.zivp").existsAsFile());
 }

@@ -10,6 +10,8 @@ namespace ziv
 namespace
 {
 constexpr float rowY = 28.0f, rowHeight = 34.0f;
+// Wide enough for a preset name of sixteen letters whole ("Parallel Sparkle"), and clear of the lettering.
+constexpr int presetBoxWidth = 174, presetBoxGap = 8;
 constexpr float letteringHeight = 46.0f, letteringCentreY = 34.0f;
 constexpr int glowRadius = 14;
 
@@ -75,7 +77,7 @@ void Header::resized()
     themeToggle.setBounds (W - 126, y, 62, h);
     nextButton.setBounds (W - 168, y, 34, h);
     prevButton.setBounds (W - 210, y, 34, h);
-    presetBox.setBounds (W - 368, y, 150, h);
+    presetBox.setBounds (W - 210 - presetBoxGap - presetBoxWidth, y, presetBoxWidth, h);
 }
 
 void Header::paint (juce::Graphics& g)

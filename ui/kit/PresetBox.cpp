@@ -25,7 +25,7 @@ void PresetBox::press()
 
 juce::String PresetBox::getTooltip()
 {
-    return displayText + (modified ? " (changed)" : "");
+    return (displayText.isEmpty() ? juce::String (unnamedText) + " settings" : displayText) + (modified ? " (changed)" : "");
 }
 
 void PresetBox::setName (const juce::String& text)
@@ -53,6 +53,23 @@ void PresetBox::updateTitle()
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 }
 
+juce::Font PresetBox::getNameFont() const
+{
+    return makeFont (12.0f, 0);
+}
+
+float PresetBox::getNameSpace() const
+{
+    // From the name's start to the arrow.
+    return juce::jmax ((float) getWidth() - 95.0f, 0.0f);
+}
+
+bool PresetBox::showsWhole (const juce::String& name) const
+{
+    const auto font = getNameFont();
+    return font.getStringWidthFloat (name) + font.getStringWidthFloat ("*") + 2.0f <= getNameSpace();
+}
+
 void PresetBox::paint (juce::Graphics& g)
 {
     const auto& p = palette();
@@ -65,15 +82,18 @@ void PresetBox::paint (juce::Graphics& g)
     g.drawText ("PRESET", labelArea, juce::Justification::centredLeft, true);
 
     // The name, shortened with an ellipsis when it does not fit, and the "*" right after it.
-    g.setColour (p.text);
-    const auto nameFont = makeFont (12.0f, 0);
-    const float nameSpace = juce::jmax (W - 95.0f, 0.0f);
+    const bool unnamed = displayText.isEmpty();
+    const auto shown = unnamed ? juce::String (unnamedText) : displayText;
+    g.setColour (unnamed ? p.textSecondary : p.text);
+    const auto nameFont = getNameFont();
+    const float nameSpace = getNameSpace();
     const float markWidth = modified ? nameFont.getStringWidthFloat ("*") + 2.0f : 0.0f;
-    const float nameWidth = juce::jmin (nameFont.getStringWidthFloat (displayText), juce::jmax (nameSpace - markWidth, 0.0f));
-    g.drawText (displayText, juce::Rectangle<float> (66.5f, 0.5f, modified ? nameWidth + 1.0f : nameSpace, juce::jmax (H - 1.0f, 0.0f)),
+    const float nameWidth = juce::jmin (nameFont.getStringWidthFloat (shown), juce::jmax (nameSpace - markWidth, 0.0f));
+    g.setFont (nameFont);
+    g.drawText (shown, juce::Rectangle<float> (nameLeft, 0.5f, modified ? nameWidth + 1.0f : nameSpace, juce::jmax (H - 1.0f, 0.0f)),
                 juce::Justification::centredLeft, true);
     if (modified)
-        g.drawText ("*", juce::Rectangle<float> (66.5f + nameWidth + 2.0f, 0.5f, markWidth, juce::jmax (H - 1.0f, 0.0f)),
+        g.drawText ("*", juce::Rectangle<float> (nameLeft + nameWidth + 2.0f, 0.5f, markWidth, juce::jmax (H - 1.0f, 0.0f)),
                     juce::Justification::centredLeft, false);
 
     if (showsFocusRing())

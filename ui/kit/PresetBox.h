@@ -6,7 +6,9 @@ namespace ziv
 {
 // Shows the current preset's name ("PRESET  name  ▾"), with "*" after it once the preset has
 // been changed, and reports clicks; it only shows what it is told through setName and
-// setModified. A name too long for the box ends in an ellipsis; the tooltip shows it whole.
+// setModified. A name too long for the box ends in an ellipsis; the tooltip shows it whole. No
+// name (settings that are no preset's, as after the loaded one was deleted) shows as "Unsaved",
+// in the secondary text colour, so it reads as no preset's name.
 class PresetBox : public PressableControl
 {
 public:
@@ -18,6 +20,8 @@ public:
     void press() override;
     juce::String getTooltip() override;
 
+    static constexpr const char* unnamedText = "Unsaved";
+
     // Sets the shown text (not the component's name); repaints only when it changes.
     void setName (const juce::String& text) override;
     void setModified (bool);
@@ -25,10 +29,15 @@ public:
 
     const juce::String& getDisplayText() const noexcept { return displayText; }
     bool isModified() const noexcept { return modified; }
+    // Whether `name` shows whole at the box's size, with the "*" after it.
+    bool showsWhole (const juce::String& name) const;
 
     std::function<void()> onClick;
 
 private:
+    static constexpr float nameLeft = 66.5f;
+    juce::Font getNameFont() const;
+    float getNameSpace() const;
     void updateTitle();
 
     juce::String displayText;

@@ -180,7 +180,8 @@ void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, s
 
     auto options = juce::PopupMenu::Options().withTargetComponent (targetComponent);
     if (targetComponent != nullptr)
-        options = options.withDeletionCheck (*targetComponent);  // the menu closes with its editor
+        options = options.withDeletionCheck (*targetComponent)  // the menu closes with its editor
+                      .withMinimumWidth (targetComponent->getScreenBounds().getWidth());  // never narrower than its box
 
     menu.showMenuAsync (options,
                         [&manager, userFiles, target, hadTarget = targetComponent != nullptr,
