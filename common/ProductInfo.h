@@ -11,7 +11,8 @@ inline constexpr const char* version = OLMA_VERSION;
 inline constexpr const char* makerFolder = "QUELLIX";  // under the user's Documents
 inline constexpr const char* familyFolder = "ZIV";     // the UI kit's small files, shared by the family
 
-// The maker's web site, opened from the editor's gear menu.
+// The maker as the product names it, and its web site, opened from the editor's gear menu.
+inline constexpr const char* makerName = "DORIM";
 inline constexpr const char* websiteUrl = OLMA_WEBSITE_URL;
 
 // The preset a new instance starts with (the first factory preset).

@@ -2,6 +2,7 @@
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
 #include "support/ProcessorFixture.h"
+#include "support/ShownEditor.h"
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaEditor.h"
@@ -10,20 +11,6 @@
 
 namespace
 {
-// An editor in a real window on the (virtual) display, as a host shows it.
-struct ShownEditor
-{
-    explicit ShownEditor (OlmaProcessor& p) : editor (p)
-    {
-        window.setContentNonOwned (&editor, true);
-        window.setVisible (true);
-    }
-    ~ShownEditor() { window.clearContentComponent(); }
-
-    juce::DocumentWindow window { "editor", juce::Colours::black, 0 };
-    OlmaEditor editor;
-};
-
 struct Editor : ProcessorFixture
 {
     void TearDown() override
@@ -120,6 +107,19 @@ TEST_F (Editor, TickAnimatesOnlyTheScreen)
 TEST_F (Editor, GearMenuOffersTheWebSite)
 {
     ShownEditor shown (*processor);
+    // Only a real address: never the placeholder the build starts with.
+    const std::pair<const char*, bool> addresses[] = { { "https://example.com/ziv-olma", false }, { "https://www.example.org", false },
+                                                       { "", false }, { "http://plugins.test/x", false },
+                                                       { "https://dorim.audio/ziv-olma", true } };
+    for (const auto& [address, offered] : addresses)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it (shown.editor.getContent()->buildGearMenu (address)); it.next();)
+            texts.add (it.getItem().text);
+        EXPECT_EQ (texts.contains ("Visit DORIM"), offered) << address;
+        EXPECT_FALSE (texts.joinIntoString ("|").containsIgnoreCase ("example")) << address;
+    }
+
     shown.editor.getContent()->header.gearButton.onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());

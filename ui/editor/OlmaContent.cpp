@@ -13,6 +13,21 @@ namespace
 {
 constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2;
 
+// An address no maker owns: none, or one under the names reserved for examples and tests (RFC 2606).
+bool isPlaceholderAddress (const juce::String& url)
+{
+    const auto host = juce::URL (url).getDomain().toLowerCase();
+    if (host.isEmpty())
+        return true;
+    for (const auto* reserved : { "example.com", "example.net", "example.org" })
+        if (host == reserved || host.endsWith (juce::String (".") + reserved))
+            return true;
+    for (const auto* reserved : { ".example", ".invalid", ".test", ".localhost" })
+        if (host.endsWith (reserved))
+            return true;
+    return host == "localhost";
+}
+
 juce::String percentText (float value) { return formatPercent (value); }
 juce::String decibelText (float value) { return formatDecibels (value); }
 } // namespace
@@ -142,7 +157,7 @@ void OlmaContent::drawBackdrop (ziv::Canvas& canvas)
     ziv::drawTrackedText (g, "BREATHE LIGHT INTO YOUR VOCALS.", footer, font, 3.5f, juce::Justification::centredRight);
 }
 
-juce::PopupMenu OlmaContent::buildGearMenu()
+juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
 {
     const auto& history = processor.history;
     juce::Component::SafePointer<OlmaContent> self (this);
@@ -166,12 +181,15 @@ juce::PopupMenu OlmaContent::buildGearMenu()
                                juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), true));
     menu.addItem (historyItem (redoItem, "Redo", history.getRedoDescription(), history.canRedo(),
                                juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0), false));
-    menu.addSeparator();
-    const juce::URL site (product::websiteUrl);
-    juce::PopupMenu::Item visit ("Visit " + site.getDomain());
-    visit.itemID = visitWebsiteItem;
-    visit.action = [site] { site.launchInDefaultBrowser(); };
-    menu.addItem (visit);
+    if (! isPlaceholderAddress (websiteUrl))
+    {
+        menu.addSeparator();
+        const juce::URL site (websiteUrl);
+        juce::PopupMenu::Item visit (juce::String ("Visit ") + product::makerName);
+        visit.itemID = visitWebsiteItem;
+        visit.action = [site] { site.launchInDefaultBrowser(); };
+        menu.addItem (visit);
+    }
     return menu;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProductInfo.h"
+
 #include "OlmaScreen.h"
 #include "ui/kit/Header.h"
 #include "ui/kit/KeptPicture.h"
@@ -29,8 +31,9 @@ public:
 
     void undo();
     void redo();
-    // The gear menu: "Undo …", "Redo …", and the website.
-    juce::PopupMenu buildGearMenu();
+    // The gear menu: "Undo …", "Redo …", and "Visit DORIM" when the build has the maker's real
+    // web address (not while it is a placeholder under a domain reserved for examples).
+    juce::PopupMenu buildGearMenu (const juce::String& websiteUrl = product::websiteUrl);
 
     OlmaProcessor& processor;
     ziv::Header header;
