@@ -104,6 +104,42 @@ TEST_F (Editor, TickAnimatesOnlyTheScreen)
     EXPECT_EQ (editor.getContent()->screen.orb.getDisplayedAirDb(), 4.0f);
 }
 
+TEST_F (Editor, TheKitsGripResizesTheWindowClearOfTheFooter)
+{
+    for (const int width : { 660, 1100, 1760 })
+    {
+        ShownEditor shown (*processor, width);
+        // Only the kit's grip: the framework's grey corner is gone.
+        int corners = 0;
+        for (auto* child : shown.editor.getChildren())
+            corners += dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr ? 1 : 0;
+        EXPECT_EQ (corners, 1) << width;
+        auto* grip = shown.editor.getResizeHandle();
+        ASSERT_NE (grip, nullptr);
+        EXPECT_EQ (grip->getRight(), shown.editor.getWidth()) << width;
+        EXPECT_EQ (grip->getBottom(), shown.editor.getHeight()) << width;
+
+        // Clear of the footer's lettering: nothing but the background under it, left of it a gap.
+        auto& content = *shown.editor.getContent();
+        const auto under = content.getLocalArea (&shown.editor, grip->getBounds().expanded (juce::roundToInt (6.0f * (float) width / 1100.0f), 0));
+        const auto picture = content.createComponentSnapshot (under.withX (under.getX() - 6).withWidth (under.getWidth() + 6), true, 1.0f);
+        const auto background = picture.getPixelAt (picture.getWidth() - 1, picture.getHeight() - 1);
+        int lettering = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                lettering += std::abs (picture.getPixelAt (x, y).getBrightness() - background.getBrightness()) > 0.15f ? 1 : 0;
+        EXPECT_EQ (lettering, 0) << width;
+
+        // A drag resizes, in the design's proportions.
+        if (width == 1100)
+        {
+            byHand::drag (*grip, { 110.0f, 0.0f });
+            EXPECT_NEAR (shown.editor.getWidth(), 1210, 2);
+            EXPECT_NEAR (shown.editor.getHeight(), 770, 2);
+        }
+    }
+}
+
 TEST_F (Editor, GearMenuOffersTheWebSite)
 {
     ShownEditor shown (*processor);

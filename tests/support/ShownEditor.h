@@ -64,6 +64,26 @@ inline void click (juce::Component& target, juce::ModifierKeys button = juce::Mo
     pump (20);
 }
 
+// A drag with the left button from the centre of `target` by `offset` (in its window's pixels).
+inline void drag (juce::Component& target, juce::Point<float> offset)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto from = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+    auto now = juce::Time::currentTimeMillis();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now += 20);
+        pump (10);
+    };
+    send (from, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 1; i <= 4; ++i)
+        send (from + offset * ((float) i / 4.0f), juce::ModifierKeys::leftButtonModifier);
+    send (from + offset, {});
+}
+
 // A key, to whatever window is in front: the modal one (a menu, a dialog), else `window`'s.
 inline void key (juce::Component& window, const juce::KeyPress& k)
 {

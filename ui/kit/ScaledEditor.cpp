@@ -104,9 +104,12 @@ void ScaledEditor::setContent (juce::Component* content)
     // Tab and Shift+Tab go round the content's controls and stay inside the editor.
     content->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
-    setResizable (true, true);
+    // Resizable, with the kit's own grip instead of the framework's grey corner.
+    setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    resizeHandle = std::make_unique<ResizeHandle> (*this, getConstrainer());
+    addAndMakeVisible (*resizeHandle);
 
     const int width = readSavedWidth();
     setSize (width, juce::roundToInt ((float) width * (float) designHeight / (float) designWidth));
@@ -126,6 +129,7 @@ void ScaledEditor::clearContent()
     if (contentComponent != nullptr)
         removeChildComponent (contentComponent);
     contentComponent = nullptr;
+    resizeHandle.reset();
 }
 
 void ScaledEditor::paint (juce::Graphics& g)
@@ -145,6 +149,12 @@ void ScaledEditor::resized()
         contentComponent->setBounds (0, 0, designWidth, designHeight);
         const float scale = (float) getWidth() / (float) designWidth;
         contentComponent->setTransform (juce::AffineTransform::scale (scale, scale));
+        if (resizeHandle != nullptr)
+        {
+            const int side = juce::roundToInt (ResizeHandle::designSize * scale);
+            resizeHandle->setBounds (getWidth() - side, getHeight() - side, side, side);
+            resizeHandle->toFront (false);
+        }
     }
 
     if (sizeSaveEnabled)

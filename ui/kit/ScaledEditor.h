@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LookAndFeel.h"
+#include "ResizeHandle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,8 @@ public:
     // Called on every timer tick; the product's editor animates here.
     virtual void tick() {}
 
+    ResizeHandle* getResizeHandle() const noexcept { return resizeHandle.get(); }
+
     // window_<product name>.txt in the user data folder.
     juce::File getWindowSizeFile() const;
 
@@ -55,6 +58,7 @@ private:
     void writeWidthIfPending();
 
     juce::Component* contentComponent = nullptr;
+    std::unique_ptr<ResizeHandle> resizeHandle;
     // Only while the mouse is over the editor: its timer would otherwise ask the display for the
     // mouse's position eight times a second in every open editor.
     std::unique_ptr<juce::TooltipWindow> tooltips;
