@@ -150,7 +150,8 @@ TEST_F (Editor, GearMenuOffersTheWebSite)
     for (const auto& [address, offered] : addresses)
     {
         juce::StringArray texts;
-        for (juce::PopupMenu::MenuItemIterator it (shown.editor.getContent()->buildGearMenu (address)); it.next();)
+        const auto menu = shown.editor.getContent()->buildGearMenu (address);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             texts.add (it.getItem().text);
         EXPECT_EQ (texts.contains ("Visit DORIM"), offered) << address;
         EXPECT_FALSE (texts.joinIntoString ("|").containsIgnoreCase ("example")) << address;

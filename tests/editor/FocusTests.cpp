@@ -9,19 +9,8 @@
 // answering as they do for a user.
 namespace
 {
-struct Focus : ProcessorFixture
+struct Focus : EditorFixture
 {
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (0);
-        pump (30);
-        ProcessorFixture::TearDown();
-    }
-
-    float real (const char* id) { return getReal (processor->parameters, id); }
-
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
     // Chooses a menu item with the keys, as the open menu takes them: `downs` times Down, Return.

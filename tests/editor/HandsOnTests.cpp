@@ -18,18 +18,8 @@ juce::MouseWheelDetails notches (float count)
     return wheel;
 }
 
-struct HandsOn : ProcessorFixture
+struct HandsOn : EditorFixture
 {
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (0);
-        pump (30);
-        ProcessorFixture::TearDown();
-    }
-
-    float real (const char* id) { return getReal (processor->parameters, id); }
     juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
 
     // Drags `knob` by `screenPixels` upwards on the screen, whatever the window's scale.

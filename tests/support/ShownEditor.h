@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ProcessorFixture.h"
+#include "ParameterSnapshot.h"
+
 #include "ui/editor/OlmaEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,3 +105,18 @@ inline void type (juce::Component& window, const juce::String& text)
         key (window, juce::KeyPress ((int) c, {}, c));
 }
 } // namespace byHand
+
+// A processor for a test that shows its editor: menus and dialogs left open close with the test.
+struct EditorFixture : ProcessorFixture
+{
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+        pump (30);
+        ProcessorFixture::TearDown();
+    }
+
+    float real (const char* id) { return getReal (processor->parameters, id); }
+};
