@@ -7,6 +7,7 @@
 
 #include "ui/editor/OlmaEditor.h"
 #include "ui/editor/OlmaPlugin.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/Palette.h"
 
 namespace
@@ -138,6 +139,34 @@ TEST_F (Editor, TheKitsGripResizesTheWindowClearOfTheFooter)
             EXPECT_NEAR (shown.editor.getHeight(), 770, 2);
         }
     }
+}
+
+TEST_F (Editor, NoTextIsDrawnBelowNineDevicePixels)
+{
+    // Every font the editor draws with, at the device's scale, as the renderer is handed it.
+    struct FontRecorder : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+        void setFont (const juce::Font& font) override
+        {
+            smallest = juce::jmin (smallest, font.getHeight() * getPhysicalPixelScaleFactor());
+            LowLevelGraphicsSoftwareRenderer::setFont (font);
+        }
+        float smallest = 1.0e9f;
+    };
+
+    ziv::KeptPicture::setKeeping (false);  // every text drawn here, none copied from a picture
+    for (const int width : { 660, 880, 1100, 1760 })
+    {
+        ShownEditor shown (*processor, width);
+        shown.editor.getContent()->presenceKnob.showValueEditor();  // the value field too
+        juce::Image picture (juce::Image::ARGB, shown.editor.getWidth(), shown.editor.getHeight(), true);
+        FontRecorder recorder (picture);
+        juce::Graphics g (recorder);
+        shown.editor.paintEntireComponent (g, true);
+        EXPECT_GE (recorder.smallest, 9.0f - 1.0e-3f) << width;
+    }
+    ziv::KeptPicture::setKeeping (true);
 }
 
 TEST_F (Editor, GearMenuOffersTheWebSite)

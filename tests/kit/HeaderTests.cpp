@@ -203,8 +203,10 @@ TEST_F (PresetControls, SaveDialogWithAnEmptyNameSavesNothing)
 TEST_F (PresetControls, EveryFactoryNameShowsWholeInTheBox)
 {
     Shown shown;
-    for (int i = 0; i < manager().getNumFactoryPresets(); ++i)
-        EXPECT_TRUE (shown.header.presetBox.showsWhole (manager().getFactoryPresetName (i))) << manager().getFactoryPresetName (i);
+    // At every size: the editor's scale at 660, 1100 and 1760 wide, where at 660 the text grows to stay readable.
+    for (const float scale : { 0.6f, 1.0f, 1.6f })
+        for (int i = 0; i < manager().getNumFactoryPresets(); ++i)
+            EXPECT_TRUE (shown.header.presetBox.showsWhole (manager().getFactoryPresetName (i), scale)) << manager().getFactoryPresetName (i) << " " << scale;
     // A long name of the user's own still ends in an ellipsis.
     EXPECT_FALSE (shown.header.presetBox.showsWhole ("A Very Long Preset Name For A Lead Vocal"));
 }

@@ -3,6 +3,7 @@
 #include "ScreenPanel.h"
 #include "ui/kit/DrawWithin.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ReadableText.h"
 #include "ui/kit/SharedGfx.h"
 
 namespace
@@ -92,7 +93,7 @@ void OlmaAirCurve::drawPanel (juce::Graphics& g)
         g.fillRect (xForHz (f), y0 + 1.0f, 1.0f, H - 2.0f);
 
     g.setColour (p.textSecondary);
-    g.setFont (ziv::makeFont (9.5f, 0));
+    g.setFont (ziv::readableFont (g, ziv::makeFont (9.5f, 0)));
     for (auto [f, label] : { std::pair<float, const char*> { 1000.0f, "1K" }, { 5000.0f, "5K" }, { 10000.0f, "10K" } })
         g.drawText (label, juce::Rectangle<float> (xForHz (f) + 3.0f, bottom - 18.0f, 30.0f, 12.0f), juce::Justification::centredLeft, true);
 

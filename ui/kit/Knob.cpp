@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "PressableControl.h"
+#include "ReadableText.h"
 #include "SharedGfx.h"
 #include "TrackedText.h"
 #include "TypedValue.h"
@@ -300,7 +301,7 @@ void Knob::showValueEditor()
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;
     editor.setJustification (juce::Justification::centred);
-    editor.setFont (getValueFont());
+    editor.setFont (readableFont (*this, getValueFont()));
     editor.setColour (juce::TextEditor::backgroundColourId, p.controlFill);
     editor.setColour (juce::TextEditor::textColourId, p.text);
     editor.setColour (juce::TextEditor::highlightColourId, accents().primary.withAlpha (0.35f));
@@ -375,7 +376,7 @@ void Knob::paint (juce::Graphics& g)
     if (leftLabel.isNotEmpty())
     {
         g.setColour (p.textSecondary);
-        g.setFont (makeFont (9.5f, 0));
+        g.setFont (readableFont (g, makeFont (9.5f, 0)));
         const juce::Rectangle<float> labels (4.0f, (float) diameter - 10.0f, w - 8.0f, 12.0f);
         g.drawText (leftLabel, labels, juce::Justification::centredLeft, true);
         g.drawText (rightLabel, labels, juce::Justification::centredRight, true);
@@ -388,7 +389,7 @@ void Knob::paint (juce::Graphics& g)
     if (valueEditor == nullptr)
     {
         g.setColour (small ? p.textSecondary : p.text);
-        g.setFont (getValueFont());
+        g.setFont (readableFont (g, getValueFont()));
         g.drawText (getValueText(), getValueTextArea(), juce::Justification::centred, false);
     }
 

@@ -2,6 +2,7 @@
 
 #include "IconButton.h"
 #include "Palette.h"
+#include "ReadableText.h"
 #include "SharedGfx.h"
 
 namespace ziv
@@ -53,21 +54,30 @@ void PresetBox::updateTitle()
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 }
 
-juce::Font PresetBox::getNameFont() const
+PresetBox::TextLayout PresetBox::layoutText (const juce::Graphics& g) const
 {
-    return makeFont (12.0f, 0);
+    // At the design size the name starts at a fixed place; where the text grows to stay readable
+    // it starts just after the grown label and may reach nearer the arrow.
+    TextLayout layout { readableFont (g, makeFont (12.0f, 0)), 66.5f, (float) getWidth() - 28.5f };
+    if (layout.font.getHeight() > 12.0f)
+    {
+        layout.nameLeft = 12.0f + layout.font.getStringWidthFloat ("PRESET") + 8.0f;
+        layout.nameRight = (float) getWidth() - 24.0f;
+    }
+    return layout;
 }
 
-float PresetBox::getNameSpace() const
+bool PresetBox::fits (const TextLayout& layout, const juce::String& name)
 {
-    // From the name's start to the arrow.
-    return juce::jmax ((float) getWidth() - 95.0f, 0.0f);
+    return layout.font.getStringWidthFloat (name) + layout.font.getStringWidthFloat ("*") + 2.0f <= layout.nameRight - layout.nameLeft;
 }
 
-bool PresetBox::showsWhole (const juce::String& name) const
+bool PresetBox::showsWhole (const juce::String& name, float devicePixelsPerUnit) const
 {
-    const auto font = getNameFont();
-    return font.getStringWidthFloat (name) + font.getStringWidthFloat ("*") + 2.0f <= getNameSpace();
+    juce::Image probe (juce::Image::ARGB, 1, 1, false);
+    juce::Graphics g (probe);
+    g.addTransform (juce::AffineTransform::scale (devicePixelsPerUnit));
+    return fits (layoutText (g), name);
 }
 
 void PresetBox::paint (juce::Graphics& g)
@@ -76,7 +86,8 @@ void PresetBox::paint (juce::Graphics& g)
     const float W = (float) getWidth(), H = (float) getHeight();
     drawButtonFace (g, { 0.5f, 0.5f, juce::jmax (W - 1.0f, 0.0f), juce::jmax (H - 1.0f, 0.0f) }, isMouseOver (false));
 
-    g.setFont (makeFont (12.0f, 0));
+    const auto layout = layoutText (g);
+    g.setFont (layout.font);
     const juce::Rectangle<float> labelArea (12.0f, 0.5f, juce::jmax (W - 25.0f, 0.0f), juce::jmax (H - 1.0f, 0.0f));
     g.setColour (p.textSecondary);
     g.drawText ("PRESET", labelArea, juce::Justification::centredLeft, true);
@@ -85,15 +96,14 @@ void PresetBox::paint (juce::Graphics& g)
     const bool unnamed = displayText.isEmpty();
     const auto shown = unnamed ? juce::String (unnamedText) : displayText;
     g.setColour (unnamed ? p.textSecondary : p.text);
-    const auto nameFont = getNameFont();
-    const float nameSpace = getNameSpace();
+    const auto& nameFont = layout.font;
+    const float nameSpace = juce::jmax (layout.nameRight - layout.nameLeft, 0.0f);
     const float markWidth = modified ? nameFont.getStringWidthFloat ("*") + 2.0f : 0.0f;
     const float nameWidth = juce::jmin (nameFont.getStringWidthFloat (shown), juce::jmax (nameSpace - markWidth, 0.0f));
-    g.setFont (nameFont);
-    g.drawText (shown, juce::Rectangle<float> (nameLeft, 0.5f, modified ? nameWidth + 1.0f : nameSpace, juce::jmax (H - 1.0f, 0.0f)),
+    g.drawText (shown, juce::Rectangle<float> (layout.nameLeft, 0.5f, modified ? nameWidth + 1.0f : nameSpace, juce::jmax (H - 1.0f, 0.0f)),
                 juce::Justification::centredLeft, true);
     if (modified)
-        g.drawText ("*", juce::Rectangle<float> (nameLeft + nameWidth + 2.0f, 0.5f, markWidth, juce::jmax (H - 1.0f, 0.0f)),
+        g.drawText ("*", juce::Rectangle<float> (layout.nameLeft + nameWidth + 2.0f, 0.5f, markWidth, juce::jmax (H - 1.0f, 0.0f)),
                     juce::Justification::centredLeft, false);
 
     if (showsFocusRing())

@@ -29,15 +29,19 @@ public:
 
     const juce::String& getDisplayText() const noexcept { return displayText; }
     bool isModified() const noexcept { return modified; }
-    // Whether `name` shows whole at the box's size, with the "*" after it.
-    bool showsWhole (const juce::String& name) const;
+    // Whether `name` shows whole in the box, with the "*" after it, drawn at `devicePixelsPerUnit`.
+    bool showsWhole (const juce::String& name, float devicePixelsPerUnit = 1.0f) const;
 
     std::function<void()> onClick;
 
 private:
-    static constexpr float nameLeft = 66.5f;
-    juce::Font getNameFont() const;
-    float getNameSpace() const;
+    struct TextLayout
+    {
+        juce::Font font;
+        float nameLeft, nameRight;
+    };
+    TextLayout layoutText (const juce::Graphics&) const;
+    static bool fits (const TextLayout&, const juce::String& name);
     void updateTitle();
 
     juce::String displayText;

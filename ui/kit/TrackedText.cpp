@@ -1,5 +1,6 @@
 #include "TrackedText.h"
 
+#include "ReadableText.h"
 #include "SharedGfx.h"
 
 namespace ziv
@@ -23,10 +24,19 @@ float naturalTextWidth (const juce::String& text, const juce::Font& font)
 }
 
 float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                       const juce::Font& font, float tracking, int justification)
+                       const juce::Font& designFont, float tracking, int justification)
 {
+    // Grown to stay readable in a small window, with the tracking narrowed in step, so the line
+    // widens less than its letters grow.
+    const auto font = readableFont (g, designFont);
+    const bool grown = font.getHeight() > designFont.getHeight();
+    tracking *= designFont.getHeight() / font.getHeight();
+
     const int characters = text.length();  // code points
     const float natural = naturalTextWidth (text, font);
+    // Grown text that would leave its area gives up tracking first (the layout's room is the area).
+    if (grown && characters >= 2 && natural + tracking * (float) (characters - 1) > area.getWidth())
+        tracking = juce::jmax (0.0f, (area.getWidth() - natural) / (float) (characters - 1));
     const float width = characters >= 2 ? natural + tracking * (float) (characters - 1) : natural;
 
     const juce::Justification j (justification);
