@@ -239,15 +239,20 @@ TEST_F (BatchRender, BadFilesAreReportedAndTheBatchGoesOn)
     file ("in/empty.wav").create();
     file ("in/text.wav").replaceWithText ("hello");
     write ("in/surround.wav", 3, 48000, 100, 16);
+    // An interrupted copy: the header promises 10 s, the file holds 7.6 ms.
+    juce::MemoryBlock whole;
+    write ("in/cut.wav", 2, 48000, 480000, 16).loadFileAsData (whole);
+    file ("in/cut.wav").replaceWithData (whole.getData(), whole.getSize() - (480000 - 366) * 4);
 
     const auto result = run ({ "in", "in/missing.wav", "--out-dir", "out" });
     EXPECT_EQ (result.exitCode, 1) << result.output;
     for (const char* expectedLine : { "failed    in/empty.wav: ", "failed    in/text.wav: ", "failed    in/surround.wav: ",
+                                      "failed    in/cut.wav: ", "the file ends after 0.008 s of the 10.0 s its header promises",
                                       "failed    in/missing.wav: no such file or folder", "rendered  in/good.wav -> out/good.wav" })
         EXPECT_TRUE (result.output.contains (expectedLine)) << expectedLine << "\n" << result.output;
     EXPECT_TRUE (result.output.contains ("is empty")) << result.output;
     EXPECT_TRUE (result.output.contains ("only mono and stereo")) << result.output;
-    EXPECT_TRUE (result.output.contains ("rendered 1 file, skipped 0, failed 4")) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 1 file, skipped 0, failed 5")) << result.output;
     EXPECT_EQ (listing (file ("out")).joinIntoString (","), "good.wav");
 }
 

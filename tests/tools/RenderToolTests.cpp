@@ -171,6 +171,10 @@ TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)
     const auto input = writeInput ("in.wav", 2, 44100, 4000);
     const auto surround = writeInput ("five.wav", 3, 44100, 100);
     file ("notaudio.wav").replaceWithText ("hello");
+    // An interrupted copy of a FLAC file: its stream ends early.
+    juce::MemoryBlock flac;
+    writeInput ("long.flac", 1, 44100, 44100).loadFileAsData (flac);
+    file ("cut.flac").replaceWithData (flac.getData(), flac.getSize() / 3);
     const auto out = file ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
 
@@ -178,6 +182,7 @@ TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)
         { file ("missing.wav").getFullPathName(), out },
         { file ("notaudio.wav").getFullPathName(), out },
         { surround.getFullPathName(), out },
+        { file ("cut.flac").getFullPathName(), out },
         { in, file ("out.mp3").getFullPathName() },
         { in, out, "--set", "volume=3" },
         { in, out, "--set", "air=loud" },
@@ -209,7 +214,7 @@ TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)
     }
     EXPECT_EQ (input.loadFileAsString(), original);
     // Only the inputs are in the folder: no stray temporary files.
-    EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), 3);
+    EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), 5);
 }
 
 TEST_F (RenderTool, FailureLeavesAnExistingOutputAlone)

@@ -97,33 +97,6 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return canonical (a) == canonical (b);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
-{
-    if (! input.existsAsFile())
-        throw RenderError { "cannot read '" + input.getFullPathName() + "': no such file" };
-    if (input.getSize() == 0)
-        throw RenderError { "'" + input.getFullPathName() + "' is empty" };
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    if (reader == nullptr)
-    {
-        juce::FileInputStream probe (input);
-        if (probe.failedToOpen())
-            throw RenderError { "cannot read '" + input.getFullPathName() + "': " + probe.getStatus().getErrorMessage() };
-        throw RenderError { "'" + input.getFullPathName() + "' is not a readable WAV, AIFF or FLAC file" };
-    }
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw RenderError { "'" + input.getFullPathName() + "' has " + juce::String (reader->numChannels)
-                            + " channels; only mono and stereo are supported" };
-    if (reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0)
-        throw RenderError { "unsupported sample rate " + juce::String (reader->sampleRate) + " Hz" };
-    return reader;
-}
-
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
@@ -171,17 +144,18 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
     // into the file system than one per host block, with the same blocks through the processor.
     const int chunkBlocks = juce::jmax (1, 32768 / blockSize);
-    juce::AudioBuffer<float> chunk (channels, chunkBlocks * blockSize);
+    InputChunks input (*reader, chunkBlocks * blockSize, job.input.getFullPathName());
+    auto& chunk = input.buffer();
     juce::MidiBuffer midi;
     juce::int64 block = 0;
-    for (juce::int64 chunkStart = 0; chunkStart < length; chunkStart += chunk.getNumSamples())
+    while (true)
     {
         if (stop != nullptr && stop->load())
             throw RenderError { "stopped" };
-
-        const int chunkLength = (int) juce::jmin ((juce::int64) chunk.getNumSamples(), length - chunkStart);
-        if (! reader->read (&chunk, 0, chunkLength, chunkStart, true, channels > 1))
-            throw RenderError { "reading '" + job.input.getFullPathName() + "' failed" };
+        if (! input.next())
+            break;
+        const int chunkLength = input.length();
+        const auto chunkStart = input.start();
 
         for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {

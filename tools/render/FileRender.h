@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputFile.h"
+#include "RenderError.h"
 #include "OutputFormat.h"
 
 #include "processor/OlmaProcessor.h"
@@ -7,12 +9,6 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-
-// A failure the renderer reports with its reason.
-struct RenderError
-{
-    juce::String message;
-};
 
 // The settings every file of a render gets: a preset, then single parameter values.
 struct RenderSettings
@@ -49,9 +45,6 @@ struct RenderedFile
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize,
                          const std::atomic<bool>* stop = nullptr,
                          const std::function<void (juce::int64 done, juce::int64 total)>& progress = {});
-
-// Opens a WAV, AIFF or FLAC file of one or two channels; throws RenderError with the reason.
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
 
 // Two paths name the same file, also through links and relative parts.
 bool sameFile (const juce::File& a, const juce::File& b);

@@ -1,0 +1,131 @@
+// The renderer's inputs from anywhere: a damaged file is refused with its reason, a whole one reads whole.
+#include "InputFile.h"
+#include "RenderError.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A file of `seconds` of a tone as `format` writes it.
+juce::MemoryBlock makeFile (juce::AudioFormat& format, int channels, int bits, double seconds, double rate = 48000.0)
+{
+    juce::MemoryBlock data;
+    {
+        auto* stream = new juce::MemoryOutputStream (data, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned int) channels, bits, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        const int length = (int) (seconds * rate);
+        juce::AudioBuffer<float> buffer (channels, length);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin (0.01f * (float) i * (float) (ch + 1)) + 0.01f * (float) ((juce::int64) i * 7919 % 13 - 6));
+        writer->writeFromAudioSampleBuffer (buffer, 0, length);
+    }
+    return data;
+}
+
+// Where the chunk `id` of a RIFF file starts.
+size_t chunkAt (const juce::MemoryBlock& file, const char* id)
+{
+    for (size_t i = 12; i + 4 <= file.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (file.getData()) + i, id, 4) == 0)
+            return i;
+    return 0;
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& whole, size_t n)
+{
+    return juce::MemoryBlock (whole.getData(), juce::jmin (n, whole.getSize()));
+}
+
+// Opens `bytes` as the renderer opens a file, reads every chunk; "" when it reads whole, else why not.
+juce::String openAndRead (const juce::MemoryBlock& bytes, const juce::String& name)
+{
+    try
+    {
+        auto reader = openInput (std::make_unique<juce::MemoryInputStream> (bytes, false), name, name);
+        InputChunks chunks (*reader, 4096, name);
+        juce::int64 read = 0;
+        while (chunks.next())
+            read += chunks.length();
+        return read == reader->lengthInSamples ? juce::String() : juce::String ("read ") + juce::String (read);
+    }
+    catch (const RenderError& e)
+    {
+        return e.message;
+    }
+}
+
+// Where the first audio frame of a FLAC stream after its metadata starts: its sync code.
+size_t firstFlacFrame (const juce::MemoryBlock& flac)
+{
+    const auto* b = static_cast<const juce::uint8*> (flac.getData());
+    for (size_t i = 42; i + 1 < flac.getSize(); ++i)
+        if (b[i] == 0xff && (b[i + 1] & 0xfe) == 0xf8)
+            return i;
+    return 0;
+}
+} // namespace
+
+TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    const auto wav16 = makeFile (wav, 2, 16, 10.0), aiff24 = makeFile (aiff, 1, 24, 10.0), flac24 = makeFile (flac, 2, 24, 2.0);
+    ASSERT_GT (wav16.getSize(), 1000u);
+    ASSERT_GT (aiff24.getSize(), 1000u);
+    ASSERT_GT (flac24.getSize(), 1000u);
+    const size_t wavHeader = chunkAt (wav16, "data") + 8, aiffHeader = aiff24.getSize() - 480000 * 3;
+
+    auto corrupt = flac24;
+    static_cast<juce::uint8*> (corrupt.getData())[corrupt.getSize() / 2] ^= 0x5a;
+
+    const std::tuple<const char*, juce::MemoryBlock, const char*> cases[] = {
+        // A copy cut short, as an interrupted transfer leaves it: 7.6 ms of the 10 s promised.
+        { "cut.wav", firstBytes (wav16, wavHeader + 366 * 4), "the file ends after 0.008 s of the 10.0 s its header promises" },
+        { "cut-mid-frame.wav", firstBytes (wav16, wavHeader + 366 * 4 + 3), "the file ends after 0.008 s of the 10.0 s its header promises" },
+        { "cut-in-header.wav", firstBytes (wav16, 30), "the file ends inside its 'JUNK' chunk" },
+        { "cut.aiff", firstBytes (aiff24, aiffHeader + 366 * 3), "the file ends after 0.008 s of the 10.0 s its header promises" },
+        { "cut-mid-frame.aiff", firstBytes (aiff24, aiffHeader + 366 * 3 + 2), "the file ends after 0.008 s of the 10.0 s its header promises" },
+        { "cut-in-header.aiff", firstBytes (aiff24, 30), "its common chunk is damaged" },
+        { "cut-in-header.flac", firstBytes (flac24, 20), "its FLAC header is damaged" },
+        { "cut-at-a-frame.flac", firstBytes (flac24, firstFlacFrame (flac24)), "the file ends after 0.000 s of the 2.0 s its header promises" },
+        { "cut-mid-frame.flac", firstBytes (flac24, flac24.getSize() / 2), "the FLAC stream is damaged after 1.0" },
+        { "corrupt.flac", corrupt, "the FLAC stream is damaged after " },
+    };
+    for (const auto& [name, bytes, reason] : cases)
+    {
+        const auto result = openAndRead (bytes, name);
+        EXPECT_TRUE (result.contains (reason)) << name << ": " << result;
+        EXPECT_TRUE (result.startsWith (juce::String ("'") + name + "': ")) << name << ": " << result;
+    }
+
+    // Whole files read whole, named or not by their format.
+    for (const auto& [name, bytes] : { std::pair<const char*, juce::MemoryBlock> { "whole.wav", wav16 }, { "whole.aiff", aiff24 },
+                                       { "whole.flac", flac24 }, { "misnamed.wav", flac24 }, { "misnamed.flac", aiff24 } })
+        EXPECT_EQ (openAndRead (bytes, name), "") << name;
+}
+
+TEST (InputFiles, AHeaderThatClaimsTooMuchIsRefusedBeforeAnythingIsAllocated)
+{
+    juce::WavAudioFormat wav;
+    const auto whole = makeFile (wav, 1, 16, 0.01);
+    const auto patched = [&] (size_t offset, std::initializer_list<juce::uint8> bytes)
+    {
+        auto copy = whole;
+        size_t i = offset;
+        for (auto b : bytes)
+            static_cast<juce::uint8*> (copy.getData())[i++] = b;
+        return copy;
+    };
+    // 65535 channels; a data chunk of 2 GiB in a file of a few hundred bytes.
+    const auto format = chunkAt (whole, "fmt "), data = chunkAt (whole, "data");
+    EXPECT_TRUE (openAndRead (patched (format + 10, { 0xff, 0xff }), "many.wav").contains ("it has 65535 channels; only mono and stereo are supported"));
+    EXPECT_TRUE (openAndRead (patched (data + 4, { 0x00, 0x00, 0x00, 0x80 }), "long.wav").contains ("the file ends after 0.010 s of the 22369.6 s"))
+        << openAndRead (patched (data + 4, { 0x00, 0x00, 0x00, 0x80 }), "long.wav");
+}

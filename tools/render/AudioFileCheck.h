@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// A strict reading of an audio file's own structure, before the framework's reader sees it: the
+// framework's readers take a header's word for how long the audio is and fill what is missing
+// with silence, and they allocate what a header asks for. Files from anywhere go through this.
+//
+// WAV (RIFF, RF64) and AIFF/AIFC: every chunk lies inside the file, the format is one the
+// renderer reads (PCM 8–32 bit or float, one or two channels, 8–768 kHz), and the sample data
+// holds every frame the header promises. FLAC: the stream decodes to its end without an error and
+// gives exactly the samples its STREAMINFO promises. Other content is left to the readers.
+struct AudioFileCheck
+{
+    // Frames the audio holds, and its rate, when the check read them; none for content it does not know.
+    juce::int64 frames = 0;
+    double sampleRate = 0.0;
+    bool known = false;
+};
+
+// Reads `in` from its start (and leaves it anywhere). Returns what it found, or the reason the file
+// cannot be rendered whole, phrased to follow the file's name ("ends after 0.008 s of the 10.0 s
+// its header promises").
+struct AudioFileVerdict
+{
+    AudioFileCheck check;
+    std::optional<juce::String> damage;
+};
+
+AudioFileVerdict checkAudioFile (juce::InputStream& in);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Opening and reading the renderer's inputs, files that may come from anywhere: the structure is
+// checked strictly first (AudioFileCheck), then the framework's reader for the format its name
+// says, else the one its content fits, reads it. Every failure throws RenderError with the reason.
+
+// Opens a WAV, AIFF or FLAC file of one or two channels.
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
+
+// The same for the bytes of `stream`, named `fileName` (its extension picks the format tried
+// first) and shown as `shownName` in messages.
+std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
+                                                    const juce::String& shownName);
+
+// Reads an opened input from its start in chunks of `chunkSamples`, each read whole or a RenderError.
+class InputChunks
+{
+public:
+    InputChunks (juce::AudioFormatReader&, int chunkSamples, juce::String shownName);
+
+    // The next chunk into buffer(); false after the last.
+    bool next();
+
+    juce::AudioBuffer<float>& buffer() noexcept { return chunk; }
+    int length() const noexcept { return chunkLength; }
+    juce::int64 start() const noexcept { return chunkStart; }
+
+private:
+    juce::AudioFormatReader& reader;
+    juce::String shownName;
+    juce::AudioBuffer<float> chunk;
+    juce::int64 chunkStart = 0, nextStart = 0;
+    int chunkLength = 0;
+};
