@@ -8,7 +8,9 @@ set_property(CACHE OLMA_SANITIZE PROPERTY STRINGS "" address thread)
 option(OLMA_FUZZ "Build the libFuzzer targets (clang, with OLMA_SANITIZE=address)" OFF)
 
 if(OLMA_SANITIZE STREQUAL "address")
-    set(OLMA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+    # Left shifts of negative values are defined by C++20 and by both compilers for every
+    # standard; the framework's FLAC reader shifts every negative sample it decodes that way.
+    set(OLMA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=undefined)
 elseif(OLMA_SANITIZE STREQUAL "thread")
     set(OLMA_SANITIZER_FLAGS -fsanitize=thread)
 elseif(NOT OLMA_SANITIZE STREQUAL "")

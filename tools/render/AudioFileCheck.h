@@ -11,7 +11,7 @@
 // WAV (RIFF, RF64) and AIFF/AIFC: every chunk lies inside the file, the format is one the
 // renderer reads (PCM 8–32 bit or float, one or two channels, 8–768 kHz), and the sample data
 // holds every frame the header promises. FLAC: the stream decodes to its end without an error and
-// gives exactly the samples its STREAMINFO promises. Other content is left to the readers.
+// gives exactly the samples its STREAMINFO promises. Other content is reported as unknown.
 struct AudioFileCheck
 {
     // Frames the audio holds, and its rate, when the check read them; none for content it does not know.

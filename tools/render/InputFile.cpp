@@ -30,6 +30,10 @@ std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputS
     const auto verdict = checkAudioFile (*stream);
     if (verdict.damage.has_value())
         throw RenderError { quoted (shownName) + ": " + *verdict.damage };
+    // Only what the check could read through goes on to the framework's readers (which, given
+    // junk before a stream, would find one further on and believe its header).
+    if (! verdict.check.known)
+        throw RenderError { quoted (shownName) + " is not a readable WAV, AIFF or FLAC file" };
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
