@@ -17,6 +17,7 @@ packages=(
   xvfb xauth
   lv2-dev sordi lilv-utils jackd2 ardour
   clang libclang-rt-14-dev
+  libebur128-dev lintian desktop-file-utils parallel man-db
   npm
 )
 

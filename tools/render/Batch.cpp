@@ -1,6 +1,9 @@
 #include "Batch.h"
 
+#include "BatchReport.h"
+
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -19,6 +22,7 @@ struct Source
 std::vector<Source> collectSources (const BatchOptions& options, std::vector<BatchItem>& failures)
 {
     std::vector<Source> sources;
+    const auto mine = [&options] (const juce::String& key) { return inShard (key, options.shard, options.shards); };
     for (const auto& given : options.inputs)
     {
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (given);
@@ -27,7 +31,12 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
             auto found = path.findChildFiles (juce::File::findFiles, options.recursive, audioPattern);
             found.sort();
             for (const auto& f : found)
-                sources.push_back ({ f, path });
+                if (mine (f.getRelativePathFrom (path).replaceCharacter ('\\', '/')))
+                    sources.push_back ({ f, path });
+        }
+        else if (! mine (given))
+        {
+            continue;
         }
         else if (path.existsAsFile())
         {
@@ -92,6 +101,20 @@ private:
 };
 } // namespace
 
+bool inShard (const juce::String& key, int shard, int shards)
+{
+    if (shards <= 1)
+        return true;
+    // FNV-1a over the key's UTF-8: the same on every machine, in every run.
+    juce::uint64 hash = 14695981039346656037ull;
+    for (auto* p = key.toRawUTF8(); *p != 0; ++p)
+    {
+        hash ^= (juce::uint8) *p;
+        hash *= 1099511628211ull;
+    }
+    return (int) (hash % (juce::uint64) shards) == shard - 1;
+}
+
 juce::File readoutFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".csv"); }
 juce::File plotFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".png"); }
 
@@ -117,6 +140,8 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
         {
             const auto reader = openInput (source.file);
             item.seconds = (double) reader->lengthInSamples / reader->sampleRate;
+            item.sampleRate = reader->sampleRate;
+            item.channels = (int) reader->numChannels;
             extension = format.value_or (OutputFormat::like (*reader)).extensionFor (source.file);
         }
         catch (const RenderError& e)
@@ -153,6 +178,11 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             totalSeconds += item.seconds;
 
     Reporter report (items.size(), totalSeconds);
+    std::unique_ptr<BatchReport> records;
+    if (options.report != juce::File())
+        records = std::make_unique<BatchReport> (options.report);
+    double loudnessChange = 0.0;
+    int loudnessMeasured = 0;
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(); };
 
@@ -185,6 +215,30 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
         const auto here = juce::File::getCurrentWorkingDirectory();
         return f.isAChildOf (here) ? f.getRelativePathFrom (here) : f.getFullPathName();
     };
+    const auto record = [&] (const BatchItem& item, const char* status, const juce::String& reason, const RenderedFile* r)
+    {
+        if (records == nullptr)
+            return;
+        ReportRecord rec;
+        rec.input = relative (item.input);
+        rec.output = r != nullptr ? relative (item.output) : juce::String();
+        rec.status = status;
+        rec.reason = reason;
+        rec.seconds = r != nullptr ? r->seconds : item.seconds;
+        rec.sampleRate = r != nullptr ? r->sampleRate : item.sampleRate;
+        rec.channels = r != nullptr ? r->channels : item.channels;
+        if (r != nullptr)
+        {
+            rec.clipped = r->clipped;
+            rec.measures = r->measures;
+            if (r->measures && std::isfinite (r->measures->lufsIn) && std::isfinite (r->measures->lufsOut))
+            {
+                loudnessChange += r->measures->lufsOut - r->measures->lufsIn;
+                ++loudnessMeasured;
+            }
+        }
+        records->add (rec);
+    };
 
     while (true)
     {
@@ -198,6 +252,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 const bool isFailure = item.failed.isNotEmpty();
                 report.line (juce::String (isFailure ? "failed    " : "skipped   ") + relative (item.input) + ": "
                              + (isFailure ? item.failed : item.skipped));
+                record (item, isFailure ? "failed" : "skipped", isFailure ? item.failed : item.skipped, nullptr);
                 ++(isFailure ? failed : skipped);
                 ++done;
                 continue;
@@ -221,6 +276,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             catch (const RenderError& e)
             {
                 report.line ("failed    " + relative (item.input) + ": " + e.message);
+                record (item, "failed", e.message, nullptr);
                 ++failed;
                 ++done;
                 continue;
@@ -231,6 +287,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             job.output = item.output;
             job.format = options.format;
             job.ditherSeed = (juce::uint32) index + 1;
+            job.measure = records != nullptr;
             if (options.readout)
                 job.readout = readoutFileFor (item.output);
             if (options.plot)
@@ -306,6 +363,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 if (r.clipped > 0)
                     text << ", " << juce::String (r.clipped) << " samples clipped";
                 report.line (text + ")");
+                record (item, "rendered", {}, &r);
                 ++rendered;
                 ++done;
                 secondsDone += r.seconds;
@@ -313,6 +371,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             else if (! stop.load())
             {
                 report.line ("failed    " + relative (item.input) + ": " + slot.error);
+                record (item, "failed", slot.error, nullptr);
                 ++failed;
                 ++done;
             }
@@ -335,6 +394,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
         summary << ", not finished " << juce::String ((int) (items.size() - done));
     summary << "; " << juce::String (hours, 3) << " hours of audio in " << juce::String (wall, 1) << " s ("
             << juce::String (wall > 0 ? secondsDone / wall : 0.0, 1) << "x real time)";
+    if (loudnessMeasured > 0)
+    {
+        const double change = loudnessChange / loudnessMeasured;
+        summary << "; loudness " << (change >= 0 ? "+" : "") << juce::String (change, 2) << " LU on average";
+    }
+    if (options.shards > 1)
+        summary << " (shard " << options.shard << "/" << options.shards << ")";
     std::printf ("%s\n", summary.toRawUTF8());
     std::fflush (stdout);
 

@@ -16,15 +16,23 @@ struct BatchOptions
     std::optional<OutputFormat> format;      // empty: each input's own
     int jobs = 1;
     bool readout = false, plot = false;      // a CSV and a PNG beside every output
+    juce::File report;                       // a record per input (.jsonl or .csv); none when empty
+    int shard = 1, shards = 1;               // renders only share `shard` of `shards` (see inShard)
     RenderSettings settings;
 };
+
+// Whether the input named `key` (its path relative to the input folder it was found in, or the
+// path as given) belongs to share `shard` (1..shards): a stable hash of the key, so the shares are
+// disjoint and together the whole library whatever machine or order runs them.
+bool inShard (const juce::String& key, int shard, int shards);
 
 // One planned file: rendered, or skipped or failed with its reason before rendering.
 struct BatchItem
 {
     juce::File input, output;
     juce::String skipped, failed;
-    double seconds = 0;
+    double seconds = 0, sampleRate = 0;
+    int channels = 0;
 };
 
 // The readout CSV and the plot PNG written beside an output.
@@ -34,7 +42,7 @@ juce::File plotFileFor (const juce::File& output);
 // The files a batch would render, in order. Throws RenderError for an out-dir that cannot be used.
 std::vector<BatchItem> planBatch (const BatchOptions&);
 
-// Runs the batch, reporting every file and a summary; a set `stop` (Ctrl-C) lets running files
-// finish their block and discards them. Returns the exit status: 0 when every file succeeded,
-// 1 when any failed, 130 when stopped.
+// Runs the batch, reporting every file and a summary (and a record of each in the report file,
+// as it finishes); a set `stop` (Ctrl-C) lets running files finish their block and discards them.
+// Returns the exit status: 0 when every file succeeded, 1 when any failed, 130 when stopped.
 int runBatch (const BatchOptions&, std::vector<BatchItem> items, const std::atomic<bool>& stop);

@@ -1,9 +1,11 @@
 #include "FileRender.h"
 
 #include "Dither.h"
+#include "Loudness.h"
 #include "ReadoutPlot.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -140,7 +142,14 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (! format.isFloat && job.dither)
         dither.emplace (format.bits, job.ditherSeed);
 
-    RenderedFile result { (double) length / rate, 0, format };
+    RenderedFile result { (double) length / rate, 0, format, rate, channels, std::nullopt };
+    std::optional<LoudnessMeter> loudnessIn, loudnessOut;
+    double airSum = 0.0, airMax = -std::numeric_limits<double>::infinity();
+    if (job.measure)
+    {
+        loudnessIn.emplace (channels, rate, false);
+        loudnessOut.emplace (channels, rate, true);
+    }
     // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
     // into the file system than one per host block, with the same blocks through the processor.
     const int chunkBlocks = juce::jmax (1, 32768 / blockSize);
@@ -156,6 +165,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             break;
         const int chunkLength = input.length();
         const auto chunkStart = input.start();
+        if (loudnessIn)
+            loudnessIn->add (chunk, chunkLength);
 
         for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {
@@ -173,10 +184,18 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             }
             if (plot != nullptr)
                 plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
+            if (loudnessOut)
+            {
+                const double air = (double) r.airGainDb.load();
+                airSum += air;
+                airMax = std::max (airMax, air);
+            }
         }
 
         if (dither)
             result.clipped += dither->apply (chunk, chunkLength);
+        if (loudnessOut)
+            loudnessOut->add (chunk, chunkLength);  // the output as written
         if (! writer->writeFromAudioSampleBuffer (chunk, 0, chunkLength))
             throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
                                 + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
@@ -203,5 +222,9 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     }
 
     audio.commit();
+    if (loudnessIn && loudnessOut)
+        result.measures = RenderMeasures { loudnessIn->samplePeakDb(), loudnessOut->samplePeakDb(), loudnessIn->integratedLufs(),
+                                           loudnessOut->integratedLufs(), loudnessOut->truePeakDb(),
+                                           block > 0 ? airSum / (double) block : 0.0, block > 0 ? airMax : 0.0 };
     return result;
 }

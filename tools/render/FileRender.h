@@ -30,6 +30,16 @@ struct FileRender
     juce::File plot;                      // PNG of the readout over time; none when empty
     bool dither = true;                   // TPDF dither for integer outputs (the one-file form writes without)
     juce::uint32 ditherSeed = 1;
+    bool measure = false;                 // loudness and peaks in and out, and the air gain applied
+};
+
+// What a render did, measured (EBU R128 for loudness; -inf for silence).
+struct RenderMeasures
+{
+    double peakInDb = 0, peakOutDb = 0;      // sample peaks, dBFS
+    double lufsIn = 0, lufsOut = 0;          // integrated loudness, LUFS
+    double truePeakOutDb = 0;                // dBTP
+    double airMeanDb = 0, airMaxDb = 0;      // the air gain the enhancer applied, over the blocks
 };
 
 struct RenderedFile
@@ -37,6 +47,9 @@ struct RenderedFile
     double seconds = 0;        // audio rendered
     juce::int64 clipped = 0;   // samples limited to the integer format's full scale
     OutputFormat format;
+    double sampleRate = 0;
+    int channels = 0;
+    std::optional<RenderMeasures> measures;
 };
 
 // Everything is written to temporary files that replace the targets only once complete: a failure

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "BatchReport.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +42,7 @@ juce::String renderUsage()
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
+           "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N]\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
@@ -61,6 +64,13 @@ juce::String renderUsage()
            "  --jobs N           files rendered at once (default: the number of cores)\n"
            "  --readout          a CSV of the readout beside every output (NAME.csv)\n"
            "  --plot             a PNG of air gain, level and hiss limit over time beside every output (NAME.png)\n"
+           "  --report FILE      a record per input as it finishes, JSON Lines (.jsonl) or CSV (.csv): output,\n"
+           "                     status and reason, duration, rate, channels, sample peaks in and out (dBFS),\n"
+           "                     clipped samples, loudness in and out (EBU R128, LUFS), true peak out (dBTP),\n"
+           "                     air gain applied (mean, max dB); an existing report is added to\n"
+           "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
+           "                     input's path under its folder: N machines or array jobs split a library\n"
+           "                     with no coordination (as with Slurm: --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT)\n"
            "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments, 130 when stopped.\n";
 }
 
@@ -181,6 +191,34 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 error = "unknown format '" + *v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
                 return std::nullopt;
             }
+        }
+        else if (arg == "--report")
+        {
+            if (! batchOnly()) return std::nullopt;
+            const auto v = value();
+            if (! v) return std::nullopt;
+            b.report = resolve (*v);
+            if (! BatchReport::isReportName (b.report))
+            {
+                error = "the report must be a .jsonl or a .csv file, not '" + *v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--shard")
+        {
+            if (! batchOnly()) return std::nullopt;
+            const auto v = value();
+            if (! v) return std::nullopt;
+            const auto k = v->upToFirstOccurrenceOf ("/", false, false), n = v->fromFirstOccurrenceOf ("/", false, false);
+            const auto shards = parseCount (n, maxRenderShards);
+            const auto shard = shards ? parseCount (k, *shards) : std::nullopt;
+            if (! v->contains ("/") || ! shard || ! shards)
+            {
+                error = "--shard takes K/N with 1 <= K <= N <= " + juce::String (maxRenderShards) + ", not '" + *v + "'";
+                return std::nullopt;
+            }
+            b.shard = *shard;
+            b.shards = *shards;
         }
         else if (arg == "--jobs")
         {

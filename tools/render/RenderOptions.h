@@ -16,6 +16,7 @@ struct RenderOptions
 
 constexpr int maxRenderBlockSize = 1 << 20;
 constexpr int maxRenderJobs = 256;
+constexpr int maxRenderShards = 1000000;
 
 juce::String renderUsage();
 

@@ -1,0 +1,101 @@
+#include "BatchReport.h"
+
+#include <cmath>
+
+namespace
+{
+// A number, or nothing where there is none (silence has no loudness): null in JSON, empty in CSV.
+juce::String number (double value, int decimals, bool json)
+{
+    if (! std::isfinite (value))
+        return json ? "null" : "";
+    return juce::String (value, decimals);
+}
+
+juce::String jsonString (const juce::String& s)
+{
+    juce::String out ("\"");
+    for (auto c : s)
+    {
+        if (c == '"' || c == '\\')
+            out << '\\' << juce::String::charToString (c);
+        else if (c < 0x20)
+            out << juce::String::formatted ("\\u%04x", (int) c);
+        else
+            out << juce::String::charToString (c);
+    }
+    return out + "\"";
+}
+
+juce::String csvField (const juce::String& s)
+{
+    if (! s.containsAnyOf (",\"\n\r"))
+        return s;
+    return "\"" + s.replace ("\"", "\"\"") + "\"";
+}
+
+const char* const fields[] = { "input", "output", "status", "reason", "duration_s", "sample_rate", "channels", "peak_in_dbfs",
+                               "peak_out_dbfs", "clipped_samples", "loudness_in_lufs", "loudness_out_lufs", "true_peak_out_dbtp",
+                               "air_gain_mean_db", "air_gain_max_db" };
+} // namespace
+
+bool BatchReport::isReportName (const juce::File& f)
+{
+    return f.hasFileExtension ("jsonl") || f.hasFileExtension ("csv");
+}
+
+BatchReport::BatchReport (const juce::File& f) : file (f), csv (f.hasFileExtension ("csv"))
+{
+    if (! isReportName (f))
+        throw RenderError { "the report '" + f.getFullPathName() + "' must end in .jsonl or .csv" };
+    const bool isNew = ! f.existsAsFile() || f.getSize() == 0;
+    stream = std::make_unique<juce::FileOutputStream> (f);  // appends to what is there
+    if (! stream->openedOk())
+        throw RenderError { "cannot write the report '" + f.getFullPathName() + "': " + stream->getStatus().getErrorMessage() };
+    if (csv && isNew)
+    {
+        juce::StringArray header;
+        for (auto* name : fields)
+            header.add (name);
+        *stream << header.joinIntoString (",") << "\n";
+        stream->flush();
+    }
+}
+
+void BatchReport::add (const ReportRecord& r)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto& m = r.measures;
+    const bool known = r.sampleRate > 0;
+    const std::pair<const char*, juce::String> values[] = {
+        { "input", r.input },
+        { "output", r.output },
+        { "status", r.status },
+        { "reason", r.reason },
+        { "duration_s", number (known ? r.seconds : nan, 3, ! csv) },
+        { "sample_rate", number (known ? r.sampleRate : nan, 0, ! csv) },
+        { "channels", number (r.channels > 0 ? (double) r.channels : nan, 0, ! csv) },
+        { "peak_in_dbfs", number (m ? m->peakInDb : nan, 2, ! csv) },
+        { "peak_out_dbfs", number (m ? m->peakOutDb : nan, 2, ! csv) },
+        { "clipped_samples", number (m ? (double) r.clipped : nan, 0, ! csv) },
+        { "loudness_in_lufs", number (m ? m->lufsIn : nan, 2, ! csv) },
+        { "loudness_out_lufs", number (m ? m->lufsOut : nan, 2, ! csv) },
+        { "true_peak_out_dbtp", number (m ? m->truePeakOutDb : nan, 2, ! csv) },
+        { "air_gain_mean_db", number (m ? m->airMeanDb : nan, 2, ! csv) },
+        { "air_gain_max_db", number (m ? m->airMaxDb : nan, 2, ! csv) },
+    };
+    juce::StringArray parts;
+    for (const auto& [name, value] : values)
+    {
+        const bool text = juce::String (name) == "input" || juce::String (name) == "output" || juce::String (name) == "status"
+                          || juce::String (name) == "reason";
+        if (csv)
+            parts.add (csvField (value));
+        else
+            parts.add (jsonString (name) + ":" + (text ? jsonString (value) : value));
+    }
+    *stream << (csv ? parts.joinIntoString (",") : "{" + parts.joinIntoString (",") + "}") << "\n";
+    stream->flush();
+    if (stream->getStatus().failed())
+        throw RenderError { "writing the report '" + file.getFullPathName() + "' failed: " + stream->getStatus().getErrorMessage() };
+}
