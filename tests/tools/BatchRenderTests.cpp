@@ -273,6 +273,14 @@ TEST_F (BatchRender, BadArgumentsStopBeforeAnythingStarts)
         { "in", "out.wav", "--recursive" },
         { "in", "out.wav", "--jobs", "2" },
         { "nothing-here", "--out-dir", "out", "--format", "wav16", "--suffix", "x" , "--bogus" },
+        { "in", "--out-dir", "out", "--shard", "0/3" },
+        { "in", "--out-dir", "out", "--shard", "4/3" },
+        { "in", "--out-dir", "out", "--shard", "1/0" },
+        { "in", "--out-dir", "out", "--shard", "one/3" },
+        { "in", "--out-dir", "out", "--shard", "2" },
+        { "in", "--out-dir", "out", "--report", "report.txt" },
+        { "in", "--out-dir", "out", "--report", "no/such/folder/r.jsonl" },
+        { "in", "out.wav", "--shard", "1/2" },
     };
     for (const auto& args : cases)
     {
@@ -399,4 +407,160 @@ TEST_F (BatchRender, PlotsWhatTheEnhancerDidBesideEachOutput)
     juce::StringArray lines;
     lines.addLines (file ("out/voice.wav.csv").loadFileAsString().trimEnd());
     EXPECT_EQ (lines.size(), 1 + (48000 * 3 + 511) / 512);
+}
+
+namespace
+{
+// The records of a JSON Lines report, each parsed.
+std::vector<juce::var> records (const juce::File& report)
+{
+    std::vector<juce::var> parsed;
+    juce::StringArray lines;
+    lines.addLines (report.loadFileAsString());
+    for (const auto& line : lines)
+        if (line.isNotEmpty())
+            parsed.push_back (juce::JSON::parse (line));
+    return parsed;
+}
+
+juce::StringArray inputsOf (const std::vector<juce::var>& recs)
+{
+    juce::StringArray inputs;
+    for (const auto& r : recs)
+        inputs.add (r["input"].toString());
+    inputs.sort (false);
+    return inputs;
+}
+} // namespace
+
+TEST_F (BatchRender, ShardsSplitALibraryWithNoCoordinationAndRenderTheSameBytes)
+{
+    juce::StringArray all;
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto path = juce::String ("lib/") + (i % 3 == 0 ? "talks/" : "") + "ep" + juce::String (i) + (i % 4 == 1 ? ".flac" : ".wav");
+        write (path, 1 + i % 2, 44100, 3000 + 100 * i, i % 4 == 1 ? 24 : 16);
+        all.add (path);
+    }
+    all.sort (false);
+    ASSERT_EQ (run ({ "lib", "--recursive", "--out-dir", "whole", "--jobs", "2" }).exitCode, 0);
+
+    // Three machines, each its share, in any order: disjoint, together the library, the same bytes.
+    for (const int k : { 3, 1, 2 })
+    {
+        const auto share = juce::String (k) + "/3";
+        const auto result = run ({ "lib", "--recursive", "--out-dir", "split", "--shard", share, "--report", "r" + juce::String (k) + ".jsonl" });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("(shard " + share + ")")) << result.output;
+    }
+    juce::StringArray joined;
+    for (const int k : { 1, 2, 3 })
+    {
+        const auto share = inputsOf (records (file ("r" + juce::String (k) + ".jsonl")));
+        EXPECT_GT (share.size(), 0) << k;
+        for (const auto& input : share)
+            EXPECT_FALSE (joined.contains (input)) << input;
+        joined.addArray (share);
+    }
+    joined.sort (false);
+    EXPECT_EQ (joined, all);
+    EXPECT_EQ (listing (file ("split")), listing (file ("whole")));
+    for (const auto& name : listing (file ("whole")))
+    {
+        juce::MemoryBlock a, b;
+        file ("whole").getChildFile (name).loadFileAsData (a);
+        file ("split").getChildFile (name).loadFileAsData (b);
+        EXPECT_TRUE (a == b) << name;
+    }
+
+    // The same three shares through GNU parallel, as over ssh hosts; their reports concatenate into one.
+    if (! juce::File ("/usr/bin/parallel").existsAsFile())
+        GTEST_SKIP() << "GNU parallel is not installed";
+    const auto line = "parallel --will-cite '" + juce::String (OLMA_RENDER_PATH)
+                      + "' lib --recursive --out-dir par --shard {}/3 --report par-{}.jsonl ::: 1 2 3 && cat par-1.jsonl par-2.jsonl par-3.jsonl > par.jsonl";
+    const auto result = command (line);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (inputsOf (records (file ("par.jsonl"))), all);
+    for (const auto& name : listing (file ("whole")))
+    {
+        juce::MemoryBlock a, b;
+        file ("whole").getChildFile (name).loadFileAsData (a);
+        file ("par").getChildFile (name).loadFileAsData (b);
+        EXPECT_TRUE (a == b) << name;
+    }
+}
+
+TEST_F (BatchRender, TheReportRecordsEveryInputAsItFinishes)
+{
+    write ("in/voice.wav", 2, 48000, 48000, 24);
+    write ("in/done.wav", 1, 48000, 4800, 16);
+    file ("in/text.wav").replaceWithText ("hello");
+    write ("out/done.wav", 1, 48000, 10, 16);  // rendered before: skipped
+
+    for (const char* name : { "report.jsonl", "report.csv" })
+    {
+        const auto result = run ({ "in", "--out-dir", "out", "--report", name });
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        // The summary adds the loudness change over what it rendered (the second run finds it all done).
+        EXPECT_EQ (result.output.contains ("LU on average"), juce::String (name).endsWith ("jsonl")) << result.output;
+    }
+    const auto recs = records (file ("report.jsonl"));
+    ASSERT_EQ (recs.size(), 3u);
+    std::map<juce::String, juce::var> byInput;
+    for (const auto& r : recs)
+        byInput[r["input"].toString()] = r;
+    const auto& voice = byInput["in/voice.wav"];
+    EXPECT_EQ (voice["status"].toString(), "rendered");
+    EXPECT_EQ (voice["output"].toString(), "out/voice.wav");
+    EXPECT_NEAR ((double) voice["duration_s"], 1.0, 1e-9);
+    EXPECT_EQ ((int) voice["sample_rate"], 48000);
+    EXPECT_EQ ((int) voice["channels"], 2);
+    for (const char* field : { "peak_in_dbfs", "peak_out_dbfs", "loudness_in_lufs", "loudness_out_lufs", "true_peak_out_dbtp",
+                               "air_gain_mean_db", "air_gain_max_db" })
+        EXPECT_TRUE (voice[field].isDouble() || voice[field].isInt()) << field;
+    EXPECT_EQ ((int) voice["clipped_samples"], 0);
+    EXPECT_GE ((double) voice["true_peak_out_dbtp"], (double) voice["peak_out_dbfs"] - 0.01);
+    EXPECT_GT ((double) voice["air_gain_max_db"], 0.0);
+    EXPECT_EQ (byInput["in/done.wav"]["status"].toString(), "skipped");
+    EXPECT_EQ (byInput["in/text.wav"]["status"].toString(), "failed");
+    EXPECT_TRUE (byInput["in/text.wav"]["reason"].toString().contains ("not a readable")) << byInput["in/text.wav"]["reason"].toString();
+    EXPECT_FALSE (byInput["in/text.wav"]["loudness_in_lufs"].isDouble()) << "a failed input has no measures";
+
+    // CSV: a header, then a row per input; a re-run adds its rows (now all three are done or failed).
+    EXPECT_EQ (run ({ "in", "--out-dir", "out", "--report", "report.csv" }).exitCode, 1);
+    juce::StringArray rows;
+    rows.addLines (file ("report.csv").loadFileAsString().trimEnd());
+    ASSERT_EQ (rows.size(), 7);
+    EXPECT_TRUE (rows[0].startsWith ("input,output,status,reason,duration_s,sample_rate,channels,peak_in_dbfs,"));
+    EXPECT_EQ (rows.joinIntoString ("\n").indexOf ("input,output"), 0);
+    EXPECT_EQ (rows.joinIntoString ("\n").lastIndexOf ("input,output"), 0);
+}
+
+TEST_F (BatchRender, LoudnessIsMeasuredAsTheStandardsTestSignalsRead)
+{
+    // EBU Tech 3341: a 1 kHz sine of peak -23 dBFS in both channels reads -23.0 LUFS; in a mono
+    // file (one front channel) about 3 LU lower.
+    for (const int channels : { 2, 1 })
+    {
+        const auto name = "sine" + juce::String (channels) + ".wav";
+        const int length = 48000 * 10;
+        juce::AudioBuffer<float> audio (channels, length);
+        const float peak = juce::Decibels::decibelsToGain (-23.0f);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (ch, i, peak * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0));
+        const auto f = file ("tone/" + name);
+        f.getParentDirectory().createDirectory();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (f.createOutputStream().release(), 48000.0, (unsigned int) channels, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, length);
+        writer.reset();
+
+        ASSERT_EQ (run ({ f.getFullPathName(), "--out-dir", "tone-out", "--report", "tone" + juce::String (channels) + ".jsonl" }).exitCode, 0);
+        const auto recs = records (file ("tone" + juce::String (channels) + ".jsonl"));
+        ASSERT_EQ (recs.size(), 1u);
+        const double lufs = recs[0]["loudness_in_lufs"];
+        EXPECT_NEAR (lufs, channels == 2 ? -23.0 : -26.0, 0.1) << channels;
+        EXPECT_NEAR ((double) recs[0]["peak_in_dbfs"], -23.0, 0.01);
+    }
 }

@@ -17,6 +17,7 @@ const juce::String audioPattern ("*.wav;*.wave;*.aif;*.aiff;*.flac");
 struct Source
 {
     juce::File file, root;  // root: the folder it was found in (the tree kept under outDir), or none
+    juce::String key;
 };
 
 std::vector<Source> collectSources (const BatchOptions& options, std::vector<BatchItem>& failures)
@@ -31,8 +32,8 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
             auto found = path.findChildFiles (juce::File::findFiles, options.recursive, audioPattern);
             found.sort();
             for (const auto& f : found)
-                if (mine (f.getRelativePathFrom (path).replaceCharacter ('\\', '/')))
-                    sources.push_back ({ f, path });
+                if (const auto key = f.getRelativePathFrom (path).replaceCharacter ('\\', '/'); mine (key))
+                    sources.push_back ({ f, path, key });
         }
         else if (! mine (given))
         {
@@ -40,7 +41,7 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
         }
         else if (path.existsAsFile())
         {
-            sources.push_back ({ path, {} });
+            sources.push_back ({ path, {}, given });
         }
         else
         {
@@ -101,18 +102,20 @@ private:
 };
 } // namespace
 
-bool inShard (const juce::String& key, int shard, int shards)
+juce::uint64 keyHash (const juce::String& key)
 {
-    if (shards <= 1)
-        return true;
-    // FNV-1a over the key's UTF-8: the same on every machine, in every run.
     juce::uint64 hash = 14695981039346656037ull;
     for (auto* p = key.toRawUTF8(); *p != 0; ++p)
     {
         hash ^= (juce::uint8) *p;
         hash *= 1099511628211ull;
     }
-    return (int) (hash % (juce::uint64) shards) == shard - 1;
+    return hash;
+}
+
+bool inShard (const juce::String& key, int shard, int shards)
+{
+    return shards <= 1 || (int) (keyHash (key) % (juce::uint64) shards) == shard - 1;
 }
 
 juce::File readoutFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".csv"); }
@@ -131,6 +134,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
     {
         BatchItem item;
         item.input = source.file;
+        item.key = source.key;
         const auto folder = source.root == juce::File()
                               ? options.outDir
                               : options.outDir.getChildFile (source.file.getParentDirectory().getRelativePathFrom (source.root));
@@ -170,7 +174,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
     return items;
 }
 
-int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const std::atomic<bool>& stop)
+int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const std::atomic<bool>& stop, BatchReport* records)
 {
     double totalSeconds = 0;
     for (const auto& item : items)
@@ -178,9 +182,6 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             totalSeconds += item.seconds;
 
     Reporter report (items.size(), totalSeconds);
-    std::unique_ptr<BatchReport> records;
-    if (options.report != juce::File())
-        records = std::make_unique<BatchReport> (options.report);
     double loudnessChange = 0.0;
     int loudnessMeasured = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -286,7 +287,8 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             job.input = item.input;
             job.output = item.output;
             job.format = options.format;
-            job.ditherSeed = (juce::uint32) index + 1;
+            // Seeded by the input itself: a file renders the same alone, in any batch or in any shard.
+            job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
             job.measure = records != nullptr;
             if (options.readout)
                 job.readout = readoutFileFor (item.output);

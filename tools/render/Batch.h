@@ -26,10 +26,14 @@ struct BatchOptions
 // disjoint and together the whole library whatever machine or order runs them.
 bool inShard (const juce::String& key, int shard, int shards);
 
+// A stable hash of an input's key (FNV-1a over its UTF-8): the same on every machine, in every run.
+juce::uint64 keyHash (const juce::String& key);
+
 // One planned file: rendered, or skipped or failed with its reason before rendering.
 struct BatchItem
 {
     juce::File input, output;
+    juce::String key;  // its path under its input folder, or as given: its shard and its dither's seed
     juce::String skipped, failed;
     double seconds = 0, sampleRate = 0;
     int channels = 0;
@@ -45,4 +49,5 @@ std::vector<BatchItem> planBatch (const BatchOptions&);
 // Runs the batch, reporting every file and a summary (and a record of each in the report file,
 // as it finishes); a set `stop` (Ctrl-C) lets running files finish their block and discards them.
 // Returns the exit status: 0 when every file succeeded, 1 when any failed, 130 when stopped.
-int runBatch (const BatchOptions&, std::vector<BatchItem> items, const std::atomic<bool>& stop);
+class BatchReport;
+int runBatch (const BatchOptions&, std::vector<BatchItem> items, const std::atomic<bool>& stop, BatchReport* records = nullptr);

@@ -1,6 +1,7 @@
 // ziv-olma-render: runs audio files through the plug-in's processor block by block, as a host
 // would: one file, or a whole library into an output folder, several files at a time.
 #include "Batch.h"
+#include "BatchReport.h"
 #include "RenderOptions.h"
 
 #include <juce_events/juce_events.h>
@@ -82,12 +83,21 @@ int renderMany (const BatchOptions& options)
     {
         OlmaProcessor probe;
         applyRenderSettings (probe, options.settings);
+        std::unique_ptr<BatchReport> report;
+        if (options.report != juce::File())
+            report = std::make_unique<BatchReport> (options.report);
         if (! options.outDir.isDirectory() && ! options.outDir.createDirectory())
             throw RenderError { "cannot create the output folder '" + options.outDir.getFullPathName() + "'" };
         auto items = planBatch (options);
+        if (items.empty() && options.shards > 1)
+        {
+            // A small library can leave a share empty: that share's job is done.
+            std::printf ("no input falls in shard %d/%d\n", options.shard, options.shards);
+            return 0;
+        }
         if (items.empty())
             throw RenderError { "no WAV, AIFF or FLAC file among the inputs" };
-        return runBatch (options, std::move (items), stopRequested);
+        return runBatch (options, std::move (items), stopRequested, report.get());
     }
     catch (const RenderError& e)
     {
