@@ -48,6 +48,72 @@ juce::uint64 le64 (const juce::uint8* p) { return (juce::uint64) le32 (p) | ((ju
 juce::uint16 be16 (const juce::uint8* p) { return (juce::uint16) ((p[0] << 8) | p[1]); }
 juce::uint32 be32 (const juce::uint8* p) { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | (juce::uint32) p[3]; }
 
+void putLe (juce::MemoryOutputStream& out, juce::uint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.writeByte ((char) ((v >> (8 * i)) & 0xff));
+}
+
+void putBe (juce::MemoryOutputStream& out, juce::uint64 v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.writeByte ((char) ((v >> (8 * i)) & 0xff));
+}
+
+// RIFF (or, past 4 GiB, RF64) with a plain format chunk, then the data chunk's header.
+juce::MemoryBlock wavHeader (int tag, int channels, double rate, int bits, juce::int64 dataBytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    const bool big = dataBytes > 0xffff0000ll;
+    const int frameBytes = channels * bits / 8;
+    out.write (big ? "RF64" : "RIFF", 4);
+    putLe (out, big ? 0xffffffffu : (juce::uint64) (4 + 24 + 8 + dataBytes), 4);
+    out.write ("WAVE", 4);
+    if (big)
+    {
+        out.write ("ds64", 4);
+        putLe (out, 28, 4);
+        putLe (out, (juce::uint64) (4 + 36 + 24 + 8 + dataBytes), 8);
+        putLe (out, (juce::uint64) dataBytes, 8);
+        putLe (out, (juce::uint64) (dataBytes / frameBytes), 8);
+        putLe (out, 0, 4);
+    }
+    out.write ("fmt ", 4);
+    putLe (out, 16, 4);
+    putLe (out, (juce::uint64) tag, 2);
+    putLe (out, (juce::uint64) channels, 2);
+    putLe (out, (juce::uint64) rate, 4);
+    putLe (out, (juce::uint64) rate * (juce::uint64) frameBytes, 4);
+    putLe (out, (juce::uint64) frameBytes, 2);
+    putLe (out, (juce::uint64) bits, 2);
+    out.write ("data", 4);
+    putLe (out, big ? 0xffffffffu : (juce::uint64) dataBytes, 4);
+    out.flush();
+    return block;
+}
+
+// FORM with the file's own common chunk (its compression named for AIFC), then SSND's header.
+juce::MemoryBlock aiffHeader (bool aifc, const juce::uint8* comm, juce::int64 dataBytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    const int commSize = aifc ? 24 : 18;
+    out.write ("FORM", 4);
+    putBe (out, (juce::uint64) (4 + 8 + commSize + 16 + dataBytes), 4);
+    out.write (aifc ? "AIFC" : "AIFF", 4);
+    out.write ("COMM", 4);
+    putBe (out, (juce::uint64) commSize, 4);
+    out.write (comm, aifc ? 22 : 18);
+    if (aifc)
+        putBe (out, 0, 2);  // an empty name for the compression
+    out.write ("SSND", 4);
+    putBe (out, (juce::uint64) (8 + dataBytes), 4);
+    putBe (out, 0, 8);  // offset and block size
+    out.flush();
+    return block;
+}
+
 juce::String chunkName (const juce::uint8* id)
 {
     juce::String name;
@@ -72,9 +138,9 @@ double extendedToDouble (const juce::uint8* p)
 AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf64)
 {
     bool haveFormat = false, haveData = false;
-    int channels = 0, frameBytes = 0;
+    int channels = 0, frameBytes = 0, formatTag = 0, bitsPerSample = 0;
     double rate = 0.0;
-    juce::int64 frames = 0;
+    juce::int64 frames = 0, dataStart = 0;
     std::optional<juce::uint64> rf64DataSize;
 
     for (juce::int64 pos = 12; pos + 8 <= fileSize;)
@@ -115,6 +181,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
                 return damaged ("its samples are of a kind the renderer does not read (format " + juce::String (tag) + ", "
                                 + juce::String (bits) + " bits)");
             frameBytes = channels * bits / 8;
+            formatTag = tag;
+            bitsPerSample = bits;
             haveFormat = true;
         }
         else if (isData)
@@ -125,6 +193,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
             if ((juce::int64) size > inFile)
                 return damaged (endsEarly (juce::jmax<juce::int64> (0, inFile) / frameBytes, promised, rate));
             frames = promised;
+            dataStart = payload;
             haveData = true;
         }
         else if ((juce::int64) size > inFile)
@@ -139,7 +208,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
         return damaged ("it has no format chunk");
     if (! haveData)
         return damaged ("it holds no audio data");
-    return { { frames, rate, true }, std::nullopt };
+    const auto dataBytes = frames * frameBytes;
+    return { { frames, rate, true, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes }, std::nullopt };
 }
 
 AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool aifc)
@@ -147,8 +217,9 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
     bool haveCommon = false, haveSound = false;
     int channels = 0, frameBytes = 0;
     double rate = 0.0;
-    juce::int64 frames = 0, soundBytes = 0;
+    juce::int64 frames = 0, soundBytes = 0, soundStart = 0;
     bool soundCut = false;
+    juce::uint8 common[22] {};
 
     for (juce::int64 pos = 12; pos + 8 <= fileSize;)
     {
@@ -175,16 +246,15 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
             if (aifc)
             {
                 if (std::memcmp (comm + 18, "fl32", 4) == 0 || std::memcmp (comm + 18, "FL32", 4) == 0)
-                    sampleBytes = 4;
-                else if (std::memcmp (comm + 18, "fl64", 4) == 0 || std::memcmp (comm + 18, "FL64", 4) == 0)
-                    sampleBytes = 8;
+                    sampleBytes = bits == 32 ? 4 : 0;
                 else if (std::memcmp (comm + 18, "NONE", 4) != 0 && std::memcmp (comm + 18, "sowt", 4) != 0
                          && std::memcmp (comm + 18, "twos", 4) != 0)
                     return damaged ("its samples are compressed as '" + chunkName (comm + 18) + "', which the renderer does not read");
             }
-            if (bits < 1 || bits > 32 || sampleBytes < 1)
+            if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || sampleBytes < 1)
                 return damaged ("its samples are of a kind the renderer does not read (" + juce::String (bits) + " bits)");
             frameBytes = channels * sampleBytes;
+            std::memcpy (common, comm, sizeof (common));
             haveCommon = true;
         }
         else if (std::memcmp (head, "SSND", 4) == 0)
@@ -195,6 +265,7 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
             const juce::int64 start = 8 + (juce::int64) be32 (ssnd);
             soundCut = size > inFile;
             soundBytes = juce::jmax<juce::int64> (0, juce::jmin (size, inFile) - start);
+            soundStart = payload + start;
             haveSound = true;
         }
         else if (size > inFile)
@@ -214,7 +285,8 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
         return damaged (soundCut ? endsEarly (present, frames, rate)
                                  : "its sound data holds " + seconds ((double) present / rate, 3) + " of the "
                                        + seconds ((double) frames / rate, 1) + " its header promises");
-    return { { frames, rate, true }, std::nullopt };
+    const auto dataBytes = frames * frameBytes;
+    return { { frames, rate, true, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
 }
 
 // Decodes a whole FLAC stream with the system's libFLAC, counting samples and noting the first error.
@@ -326,7 +398,7 @@ AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
         return damaged (endsEarly (probe.decoded, probe.promised, rate));
     if (probe.decoded > probe.promised)
         return damaged ("the FLAC stream holds more audio than its header promises");
-    return { { probe.promised, rate, true }, std::nullopt };
+    return { { probe.promised, rate, true, {}, 0, 0 }, std::nullopt };
 }
 } // namespace
 

@@ -18,6 +18,11 @@ struct AudioFileCheck
     juce::int64 frames = 0;
     double sampleRate = 0.0;
     bool known = false;
+
+    // For WAV and AIFF, all a reader needs: a plain header of the check's own writing (the format
+    // and nothing else: no metadata for a reader to parse), followed by the file's sample data.
+    juce::MemoryBlock header;
+    juce::int64 dataStart = 0, dataLength = 0;
 };
 
 // Reads `in` from its start (and leaves it anywhere). Returns what it found, or the reason the file

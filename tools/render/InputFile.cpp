@@ -9,6 +9,55 @@ juce::String quoted (const juce::String& name)
 {
     return "'" + name + "'";
 }
+
+// A header in memory followed by a region of another stream: what the framework's reader is given
+// of a WAV or AIFF file, so that it parses only a header the check wrote, never the file's own
+// chunks (the framework's parsers of metadata, such as its XML for iXML, are not safe on bad input).
+class SplicedInputStream : public juce::InputStream
+{
+public:
+    SplicedInputStream (juce::MemoryBlock headerBytes, std::unique_ptr<juce::InputStream> source, juce::int64 start, juce::int64 length)
+        : header (std::move (headerBytes)), body (std::move (source)), bodyStart (start), bodyLength (length)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return (juce::int64) header.getSize() + bodyLength; }
+    juce::int64 getPosition() override { return position; }
+    bool isExhausted() override { return position >= getTotalLength(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64) 0, getTotalLength(), newPosition);
+        return true;
+    }
+
+    int read (void* dest, int bytes) override
+    {
+        auto* out = static_cast<char*> (dest);
+        int done = 0;
+        const auto headerSize = (juce::int64) header.getSize();
+        if (position < headerSize && bytes > 0)
+        {
+            const int n = (int) juce::jmin ((juce::int64) bytes, headerSize - position);
+            std::memcpy (out, static_cast<const char*> (header.getData()) + position, (size_t) n);
+            position += n;
+            done += n;
+        }
+        const int wanted = (int) juce::jmin ((juce::int64) (bytes - done), getTotalLength() - position);
+        if (wanted > 0 && body->setPosition (bodyStart + position - headerSize))
+        {
+            const int n = juce::jmax (0, body->read (out + done, wanted));
+            position += n;
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    juce::MemoryBlock header;
+    std::unique_ptr<juce::InputStream> body;
+    juce::int64 bodyStart, bodyLength, position = 0;
+};
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
@@ -34,6 +83,9 @@ std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputS
     // junk before a stream, would find one further on and believe its header).
     if (! verdict.check.known)
         throw RenderError { quoted (shownName) + " is not a readable WAV, AIFF or FLAC file" };
+    if (verdict.check.header.getSize() > 0)
+        stream = std::make_unique<SplicedInputStream> (verdict.check.header, std::move (stream), verdict.check.dataStart,
+                                                       verdict.check.dataLength);
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
