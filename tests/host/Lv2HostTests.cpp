@@ -1,5 +1,6 @@
 // Loads the built ZIV-OLMA.lv2 the way an LV2 host does, through the framework's LV2 hosting
 // (lilv underneath): parameters as the bundle describes them, audio equal to the renderer's.
+#include "support/PluginUnderTest.h"
 #include "support/TempDocuments.h"
 
 #include "DemoVoice.h"
@@ -14,7 +15,7 @@ struct Lv2Host : TempDocuments
     void SetUp() override
     {
         TempDocuments::SetUp();
-        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (OLMA_LV2_FOLDER), false, false);
+        const auto found = format.searchPathsForPlugins (juce::FileSearchPath (pluginUnderTest ("OLMA_LV2_FOLDER", OLMA_LV2_FOLDER)), false, false);
         ASSERT_TRUE (found.contains (OLMA_LV2_URI)) << found.joinIntoString (", ");
         juce::OwnedArray<juce::PluginDescription> descriptions;
         format.findAllTypesForFile (descriptions, OLMA_LV2_URI);
@@ -43,7 +44,7 @@ struct Lv2Host : TempDocuments
     juce::AudioBuffer<float> render (const juce::File& input, juce::StringArray args)
     {
         const auto output = documents.getChildFile ("rendered.wav");
-        args.insert (0, OLMA_RENDER_PATH);
+        args.insert (0, pluginUnderTest ("OLMA_RENDER_PATH", OLMA_RENDER_PATH));
         args.insert (1, input.getFullPathName());
         args.insert (2, output.getFullPathName());
         juce::ChildProcess process;

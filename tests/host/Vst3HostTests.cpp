@@ -1,4 +1,5 @@
 // Loads the built ZIV-OLMA.vst3 the way a host does, through the framework's VST3 hosting.
+#include "support/PluginUnderTest.h"
 #include "support/TempDocuments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,8 +13,9 @@ struct Vst3Host : TempDocuments
     {
         TempDocuments::SetUp();
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, OLMA_VST3_PATH);
-        ASSERT_EQ (found.size(), 1) << OLMA_VST3_PATH;
+        const auto bundle = pluginUnderTest ("OLMA_VST3_PATH", OLMA_VST3_PATH);
+        format.findAllTypesForFile (found, bundle);
+        ASSERT_EQ (found.size(), 1) << bundle;
         description = *found[0];
     }
 

@@ -1,5 +1,7 @@
 // ziv-olma-draw-logo FONTS_DIR OUTPUT.png: draws the maker's logo (500 × 200, with alpha) that the
 // editor's header shows. resources/logo.png is its output; this program is its source.
+// ziv-olma-draw-logo --icon SIZE OUTPUT.png: the logo's mark as the desktop's application icon,
+// SIZE pixels square (the package's hicolor icons are drawn with it at build time).
 #include "common/JuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,16 +32,52 @@ void drawMark (juce::Graphics& g, juce::Point<float> c, float r)
         g.strokePath (wave, stroke);
     }
 }
+
+bool writePng (const juce::Image& image, const char* path)
+{
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+// The mark on the editor's dark ground, in a rounded square, as icon themes expect an app icon.
+int drawIcon (const char* sizeText, const char* path)
+{
+    const int size = juce::String (sizeText).getIntValue();
+    if (size < 16 || size > 1024)
+    {
+        std::fprintf (stderr, "ziv-olma-draw-logo: an icon is 16 to 1024 pixels, not %s\n", sizeText);
+        return 2;
+    }
+    const float s = (float) size;
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    {
+        juce::Graphics g (image);
+        const auto square = juce::Rectangle<float> (s, s).reduced (s * 0.04f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF1A1F2E), 0.0f, 0.0f, juce::Colour (0xFF0B0E16), s, s, false));
+        g.fillRoundedRectangle (square, s * 0.2f);
+        drawMark (g, { s * 0.5f, s * 0.5f }, s * 0.31f);
+    }
+    if (! writePng (image, path))
+    {
+        std::fprintf (stderr, "ziv-olma-draw-logo: cannot write %s\n", path);
+        return 2;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    juce::ScopedJuceInitialiser_GUI juce;
+    if (argc == 4 && juce::String (argv[1]) == "--icon")
+        return drawIcon (argv[2], argv[3]);
     if (argc != 3)
     {
-        std::fprintf (stderr, "usage: ziv-olma-draw-logo FONTS_DIR OUTPUT.png\n");
+        std::fprintf (stderr, "usage: ziv-olma-draw-logo FONTS_DIR OUTPUT.png | --icon SIZE OUTPUT.png\n");
         return 2;
     }
-    juce::ScopedJuceInitialiser_GUI juce;
 
     juce::MemoryBlock boldData;
     const auto fonts = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -68,10 +106,7 @@ int main (int argc, char** argv)
         g.fillPath (text);
     }
 
-    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    if (! writePng (image, argv[2]))
     {
         std::fprintf (stderr, "ziv-olma-draw-logo: cannot write %s\n", argv[2]);
         return 2;

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: made from the build, its contents as expected, lintian
+# without errors or warnings, and what it holds loaded from a temporary root it is unpacked into
+# (never the machine's own system folders): the VST3 and LV2 through the project's host tests,
+# the LV2 through lv2ls and lv2_validate, the renderer on a short file, the standalone under Xvfb.
+#   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST
+set -euo pipefail
+build=$1 version=$2 vst3_test=$3 lv2_test=$4
+deb="$build/ziv-olma_${version}_amd64.deb"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --build "$build" --target package >/dev/null
+[ -f "$deb" ] || fail "no $deb"
+
+expected="./usr/bin/ziv-olma
+./usr/bin/ziv-olma-render
+./usr/lib/lv2/ZIV-OLMA.lv2/dsp.ttl
+./usr/lib/lv2/ZIV-OLMA.lv2/libZIV-OLMA.so
+./usr/lib/lv2/ZIV-OLMA.lv2/manifest.ttl
+./usr/lib/lv2/ZIV-OLMA.lv2/ui.ttl
+./usr/lib/vst3/ZIV-OLMA.vst3/Contents/x86_64-linux/ZIV-OLMA.so
+./usr/share/applications/ziv-olma.desktop
+./usr/share/doc/ziv-olma/changelog.gz
+./usr/share/doc/ziv-olma/copyright"
+for size in 16 24 32 48 64 128 256 512; do
+  expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/ziv-olma.png"
+done
+expected+=$'\n'"./usr/share/man/man1/ziv-olma-render.1.gz"$'\n'"./usr/share/man/man1/ziv-olma.1.gz"
+files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
+if [ "$files" != "$(sort <<<"$expected")" ]; then
+  diff <(sort <<<"$expected") <(echo "$files") >&2 || true
+  fail "the package's files differ from the expected ones"
+fi
+dpkg-deb -f "$deb" Depends | grep -q 'libebur128' || fail "the dependencies were not computed from the binaries"
+
+if command -v lintian >/dev/null; then
+  complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^(E|W):' || true)
+  [ -z "$complaints" ] || fail "lintian: $complaints"
+fi
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+usr="$root/usr"
+
+desktop-file-validate "$usr/share/applications/ziv-olma.desktop" || fail "desktop-file-validate"
+for page in ziv-olma ziv-olma-render; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+file "$usr/share/icons/hicolor/256x256/apps/ziv-olma.png" | grep -q '256 x 256' || fail "the 256 icon is not 256 pixels"
+
+LV2_PATH="$usr/lib/lv2" lv2ls | grep -qxF 'urn:dorim:ziv-olma' || fail "lv2ls does not list the packaged plug-in"
+lv2_validate "$usr/lib/lv2/ZIV-OLMA.lv2/manifest.ttl" "$usr/lib/lv2/ZIV-OLMA.lv2/dsp.ttl" "$usr/lib/lv2/ZIV-OLMA.lv2/ui.ttl" >/dev/null \
+  || fail "lv2_validate"
+
+home=$(mktemp -d "$root/home.XXXX")
+export HOME=$home ZIV_OLMA_DOCUMENTS=$home
+OLMA_VST3_PATH="$usr/lib/vst3/ZIV-OLMA.vst3" "$vst3_test" --gtest_filter='Vst3Host.ScanFindsOneEqEffectByDorim:Vst3Host.ProcessesAudio' >/dev/null \
+  || fail "the packaged VST3 did not load in the VST3 host test"
+OLMA_LV2_FOLDER="$usr/lib/lv2" OLMA_RENDER_PATH="$usr/bin/ziv-olma-render" "$lv2_test" >/dev/null \
+  || fail "the packaged LV2 did not pass the LV2 host test"
+
+"$usr/bin/ziv-olma-render" --help | head -1 | grep -q '^usage: ziv-olma-render' || fail "ziv-olma-render --help"
+python3 - "$home/in.wav" <<'PY'
+import math, struct, sys, wave
+w = wave.open(sys.argv[1], 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(b''.join(struct.pack('<hh', int(9000 * math.sin(i * 0.07)), int(9000 * math.sin(i * 0.05))) for i in range(24000)))
+w.close()
+PY
+"$usr/bin/ziv-olma-render" "$home/in.wav" "$home/out.wav" --preset "Pop Shine" >/dev/null || fail "the packaged renderer failed"
+[ -s "$home/out.wav" ] || fail "the packaged renderer wrote nothing"
+
+# The standalone starts and stays up (its window on a virtual display).
+xvfb-run -a -s "-screen 0 1920x1200x24" sh -c "'$usr/bin/ziv-olma' & pid=\$!; sleep 4; kill -0 \$pid && kill \$pid" >/dev/null 2>&1 \
+  || fail "the packaged standalone did not stay up"
+echo "package $deb: contents, lintian, desktop entry, manual pages, VST3, LV2, renderer and standalone all fine"
