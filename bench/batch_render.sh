@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Batch throughput of ziv-olma-render: 200 generated voice files of 5 to 30 s rendered with
 # --jobs 1 and --jobs 2 (the median of three runs each, alternating), and the per-file overhead
-# (start, open, close) from 200 files of 10 ms each with --jobs 1.
+# (start, open, close) from 200 files of 10 ms each with --jobs 1, and what --report (a record per
+# file with EBU R128 loudness in and out and the true peak) costs with --jobs 1.
 #   bench/batch_render.sh [BUILD_DIR] [FOLDER]     (defaults: build, a new temporary folder)
 # Every output is written in full to the disk (fsync) before it replaces its target, so on a
 # slow disk the disk bounds the scaling; a FOLDER on tmpfs (/dev/shm) measures the renderer alone.
@@ -23,28 +24,31 @@ done
 for i in $(seq 1 199); do cp "$work/tiny/t.wav" "$work/tiny/t$i.wav"; done
 
 now() { date +%s.%N; }
-run() {  # jobs, input folder -> seconds of wall time
-  rm -rf "$work/out"
+run() {  # jobs, input folder, [more options] -> seconds of wall time
+  rm -rf "$work/out" "$work/report.jsonl"
   local start; start=$(now)
-  "$render" "$2" --out-dir "$work/out" --jobs "$1" >/dev/null
+  "$render" "$2" --out-dir "$work/out" --jobs "$1" "${@:3}" >/dev/null
   awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }'
 }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
-one=() two=()
+one=() two=() reported=()
 for round in 1 2 3; do
   one+=("$(run 1 "$work/library")")
   two+=("$(run 2 "$work/library")")
+  reported+=("$(run 1 "$work/library" --report "$work/report.jsonl")")
 done
 tiny=()
 for round in 1 2 3; do tiny+=("$(run 1 "$work/tiny")"); done
 
-m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}")
-awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v one="${one[*]}" -v two="${two[*]}" 'BEGIN {
+m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}") mr=$(median "${reported[@]}")
+awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v mr="$mr" \
+    -v one="${one[*]}" -v two="${two[*]}" -v rep="${reported[*]}" 'BEGIN {
   printf "library: 200 files, %d s of stereo audio (%.2f hours) in %s\n", audio, audio / 3600, folder
   printf "--jobs 1: %.2f s (runs: %s)\n", m1, one
   printf "--jobs 2: %.2f s (runs: %s)\n", m2, two
   printf "throughput --jobs 2 / --jobs 1: %.2f (target at least 1.8)\n", m1 / m2
   printf "real-time factor: %.0fx with --jobs 1, %.0fx with --jobs 2\n", audio / m1, audio / m2
   printf "per-file overhead: %.2f ms (200 files of 10 ms, %.3f s in all; target under 5 ms)\n", mt * 1000 / 200, mt
+  printf "--jobs 1 with --report: %.2f s (runs: %s): %+.1f %% of the batch'"'"'s time (target at most 5 %%)\n", mr, rep, (mr / m1 - 1) * 100
 }'
