@@ -2,6 +2,7 @@
 // the renderer's path: the strict structure check, format detection by name and content, the
 // framework's reader, and every sample read in the renderer's chunk size. The file's name ends as
 // OLMA_FUZZ_FAMILY says (wav, aiff or flac); the seeds are small files of that family.
+#include "FuzzSupport.h"
 #include "InputFile.h"
 #include "RenderError.h"
 
@@ -139,24 +140,17 @@ std::vector<Bytes> seedsFor (const juce::String& kind)
              wav (1, 16, false, { { "odd!", Bytes ("abc", 3) } }) };
 }
 
-void writeSeedsOnce()
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("OLMA_FUZZ_SEEDS", {});
-    if (dir.isEmpty())
-        return;
-    const juce::File folder (dir);
-    folder.createDirectory();
-    if (folder.getNumberOfChildFiles (juce::File::findFiles) > 0)
-        return;
-    int n = 0;
-    for (const auto& seed : seedsFor (family()))
-        folder.getChildFile ("seed-" + juce::String (n++)).replaceWithData (seed.data(), seed.size());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    writeSeedsOnce();
+    fuzz::writeSeedsOnce ([]
+    {
+        std::vector<juce::MemoryBlock> seeds;
+        for (const auto& seed : seedsFor (family()))
+            seeds.emplace_back (seed.data(), seed.size());
+        return seeds;
+    });
     return 0;
 }
 

@@ -100,6 +100,21 @@ struct BatchRender : TempDocuments
         return d;
     }
 
+    // The files below `folder` whose bytes differ from those of the same name below `reference`,
+    // or are missing there.
+    juce::StringArray differingFiles (const juce::String& folder, const juce::String& reference) const
+    {
+        juce::StringArray differing;
+        for (const auto& name : listing (file (reference)))
+        {
+            juce::MemoryBlock a, b;
+            file (reference).getChildFile (name).loadFileAsData (a);
+            if (! file (folder).getChildFile (name).loadFileAsData (b) || ! (a == b))
+                differing.add (name);
+        }
+        return differing;
+    }
+
     // Every file below `folder`, as paths relative to it.
     static juce::StringArray listing (const juce::File& folder)
     {
@@ -159,13 +174,7 @@ TEST_F (BatchRender, KeepsEachInputsFormatRateChannelsAndDepthAndTheTree)
 
     // Two jobs give the very bytes that one gives.
     ASSERT_EQ (run ({ "lib", "--out-dir", "serial", "--recursive", "--jobs", "1" }).exitCode, 0);
-    for (const auto& name : listing (file ("out")))
-    {
-        juce::MemoryBlock a, b;
-        file ("out").getChildFile (name).loadFileAsData (a);
-        file ("serial").getChildFile (name).loadFileAsData (b);
-        EXPECT_TRUE (a == b) << name;
-    }
+    EXPECT_EQ (differingFiles ("serial", "out"), juce::StringArray());
 }
 
 TEST_F (BatchRender, OnATerminalOneProgressBarShowsFilesAudioAndTimeLeft)
@@ -465,13 +474,7 @@ TEST_F (BatchRender, ShardsSplitALibraryWithNoCoordinationAndRenderTheSameBytes)
     joined.sort (false);
     EXPECT_EQ (joined, all);
     EXPECT_EQ (listing (file ("split")), listing (file ("whole")));
-    for (const auto& name : listing (file ("whole")))
-    {
-        juce::MemoryBlock a, b;
-        file ("whole").getChildFile (name).loadFileAsData (a);
-        file ("split").getChildFile (name).loadFileAsData (b);
-        EXPECT_TRUE (a == b) << name;
-    }
+    EXPECT_EQ (differingFiles ("split", "whole"), juce::StringArray());
 
     // The same three shares through GNU parallel, as over ssh hosts; their reports concatenate into one.
     if (! juce::File ("/usr/bin/parallel").existsAsFile())
@@ -481,13 +484,7 @@ TEST_F (BatchRender, ShardsSplitALibraryWithNoCoordinationAndRenderTheSameBytes)
     const auto result = command (line);
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ (inputsOf (records (file ("par.jsonl"))), all);
-    for (const auto& name : listing (file ("whole")))
-    {
-        juce::MemoryBlock a, b;
-        file ("whole").getChildFile (name).loadFileAsData (a);
-        file ("par").getChildFile (name).loadFileAsData (b);
-        EXPECT_TRUE (a == b) << name;
-    }
+    EXPECT_EQ (differingFiles ("par", "whole"), juce::StringArray());
 }
 
 TEST_F (BatchRender, TheReportRecordsEveryInputAsItFinishes)

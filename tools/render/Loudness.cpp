@@ -11,6 +11,19 @@ double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
 }
+
+// The highest of the channels' peaks as `peakOf` reads them (sample or true peak), in dB.
+double highestPeakDb (ebur128_state* meter, int channels, int (*peakOf) (ebur128_state*, unsigned int, double*))
+{
+    double peak = 0.0;
+    for (int ch = 0; ch < channels && meter != nullptr; ++ch)
+    {
+        double p = 0.0;
+        if (peakOf (meter, (unsigned int) ch, &p) == EBUR128_SUCCESS)
+            peak = std::max (peak, p);
+    }
+    return toDb (peak);
+}
 } // namespace
 
 struct LoudnessMeter::State
@@ -53,24 +66,10 @@ double LoudnessMeter::integratedLufs() const
 
 double LoudnessMeter::samplePeakDb() const
 {
-    double peak = 0.0;
-    for (int ch = 0; ch < channels && state != nullptr; ++ch)
-    {
-        double p = 0.0;
-        if (ebur128_sample_peak (state->meter, (unsigned int) ch, &p) == EBUR128_SUCCESS)
-            peak = std::max (peak, p);
-    }
-    return toDb (peak);
+    return highestPeakDb (state != nullptr ? state->meter : nullptr, channels, ebur128_sample_peak);
 }
 
 double LoudnessMeter::truePeakDb() const
 {
-    double peak = 0.0;
-    for (int ch = 0; ch < channels && state != nullptr; ++ch)
-    {
-        double p = 0.0;
-        if (ebur128_true_peak (state->meter, (unsigned int) ch, &p) == EBUR128_SUCCESS)
-            peak = std::max (peak, p);
-    }
-    return toDb (peak);
+    return highestPeakDb (state != nullptr ? state->meter : nullptr, channels, ebur128_true_peak);
 }
