@@ -81,6 +81,17 @@ TEST_F (Focus, TheSaveDialogsNameFieldTakesTheTyping)
     EXPECT_EQ (processor->presetManager.currentPresetName, "Air Test");
 }
 
+TEST_F (Focus, AWindowThatGetsTheKeysGivesThemToTheEditor)
+{
+    // As the standalone's window opens: the window has the keys, and passes them to the editor.
+    ShownEditor shown (*processor);
+    pump (60);
+    ASSERT_TRUE (shown.window.getPeer()->isFocused());
+    EXPECT_TRUE (shown.editor.hasKeyboardFocus (true)) << (focused() != nullptr ? typeid (*focused()).name() : "none");
+    byHand::key (shown.window, juce::KeyPress::tabKey);
+    EXPECT_EQ (focused(), &shown.content().header.presetBox);
+}
+
 TEST_F (Focus, AClickAnywhereGivesTheKeysToTheEditor)
 {
     ShownEditor shown (*processor);
