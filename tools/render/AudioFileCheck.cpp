@@ -164,6 +164,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
         }
         else if (std::memcmp (head, "fmt ", 4) == 0)
         {
+            if (haveFormat)
+                return damaged ("it has two format chunks");
             juce::uint8 fmt[40] {};
             if (size < 16 || (juce::int64) size > inFile || ! readAt (in, payload, fmt, (int) juce::jmin<juce::uint64> (size, 40)))
                 return damaged ("its format chunk is damaged");
@@ -187,6 +189,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
         }
         else if (isData)
         {
+            if (haveData)
+                return damaged ("it has two data chunks");
             if (! haveFormat)
                 return damaged ("its audio comes before its format");
             const juce::int64 promised = (juce::int64) (size / (juce::uint64) frameBytes);
@@ -209,7 +213,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
     if (! haveData)
         return damaged ("it holds no audio data");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, true, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes }, std::nullopt };
+    return { { frames, rate, true, AudioFileCheck::Family::wav, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes },
+             std::nullopt };
 }
 
 AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool aifc)
@@ -232,6 +237,8 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
 
         if (std::memcmp (head, "COMM", 4) == 0)
         {
+            if (haveCommon)
+                return damaged ("it has two common chunks");
             juce::uint8 comm[22] {};
             const int needed = aifc ? 22 : 18;
             if (size < needed || size > inFile || ! readAt (in, payload, comm, needed))
@@ -259,6 +266,8 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
         }
         else if (std::memcmp (head, "SSND", 4) == 0)
         {
+            if (haveSound)
+                return damaged ("it has two sound chunks");
             juce::uint8 ssnd[8];
             if (size < 8 || inFile < 8 || ! readAt (in, payload, ssnd, 8))
                 return damaged ("its sound chunk is damaged");
@@ -286,7 +295,7 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
                                  : "its sound data holds " + seconds ((double) present / rate, 3) + " of the "
                                        + seconds ((double) frames / rate, 1) + " its header promises");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, true, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
+    return { { frames, rate, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
 }
 
 // Decodes a whole FLAC stream with the system's libFLAC, counting samples and noting the first error.
@@ -398,7 +407,7 @@ AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
         return damaged (endsEarly (probe.decoded, probe.promised, rate));
     if (probe.decoded > probe.promised)
         return damaged ("the FLAC stream holds more audio than its header promises");
-    return { { probe.promised, rate, true, {}, 0, 0 }, std::nullopt };
+    return { { probe.promised, rate, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
 }
 } // namespace
 

@@ -18,6 +18,13 @@ struct AudioFileCheck
     juce::int64 frames = 0;
     double sampleRate = 0.0;
     bool known = false;
+    enum class Family
+    {
+        none,
+        wav,
+        aiff,
+        flac
+    } family = Family::none;  // which reader the content is for
 
     // For WAV and AIFF, all a reader needs: a plain header of the check's own writing (the format
     // and nothing else: no metadata for a reader to parse), followed by the file's sample data.

@@ -87,30 +87,22 @@ std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputS
         stream = std::make_unique<SplicedInputStream> (verdict.check.header, std::move (stream), verdict.check.dataStart,
                                                        verdict.check.dataLength);
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-
-    // The format the name says first, then the others by content.
-    std::vector<juce::AudioFormat*> order;
-    if (auto* named = formats.findFormatForFileExtension (juce::File::createFileWithoutCheckingPath (fileName).getFileExtension()))
-        order.push_back (named);
-    for (auto* format : formats)
-        if (std::find (order.begin(), order.end(), format) == order.end())
-            order.push_back (format);
-
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    for (auto* format : order)
+    // Only the reader for what the check found: a reader of another format, handed data that is
+    // not its own, may never return (the framework's FLAC reader waits for a stream that never comes).
+    std::unique_ptr<juce::AudioFormat> format;
+    switch (verdict.check.family)
     {
-        if (! stream->setPosition (0))
-            break;
+        case AudioFileCheck::Family::wav: format = std::make_unique<juce::WavAudioFormat>(); break;
+        case AudioFileCheck::Family::aiff: format = std::make_unique<juce::AiffAudioFormat>(); break;
+        case AudioFileCheck::Family::flac: format = std::make_unique<juce::FlacAudioFormat>(); break;
+        case AudioFileCheck::Family::none: break;
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (format != nullptr && stream->setPosition (0))
+    {
         reader.reset (format->createReaderFor (stream.get(), false));
         if (reader != nullptr)
-        {
             stream.release();  // the reader's now
-            break;
-        }
     }
     if (reader == nullptr)
         throw RenderError { quoted (shownName) + " is not a readable WAV, AIFF or FLAC file" };

@@ -3,14 +3,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Opening and reading the renderer's inputs, files that may come from anywhere: the structure is
-// checked strictly first (AudioFileCheck), then the framework's reader for the format its name
-// says, else the one its content fits, reads it. Every failure throws RenderError with the reason.
+// checked strictly first (AudioFileCheck), then the framework's reader for the format the content
+// is reads it. Every failure throws RenderError with the reason.
 
 // Opens a WAV, AIFF or FLAC file of one or two channels.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
 
-// The same for the bytes of `stream`, named `fileName` (its extension picks the format tried
-// first) and shown as `shownName` in messages.
+// The same for the bytes of `stream`, named `fileName` and shown as `shownName` in messages.
 std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
                                                     const juce::String& shownName);
 
