@@ -3,9 +3,9 @@
 # without errors or warnings, and what it holds loaded from a temporary root it is unpacked into
 # (never the machine's own system folders): the VST3 and LV2 through the project's host tests,
 # the LV2 through lv2ls and lv2_validate, the renderer on a short file, the standalone under Xvfb.
-#   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST
+#   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST DEMO_VOICE
 set -euo pipefail
-build=$1 version=$2 vst3_test=$3 lv2_test=$4
+build=$1 version=$2 vst3_test=$3 lv2_test=$4 demo_voice=$5
 deb="$build/ziv-olma_${version}_amd64.deb"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -48,7 +48,9 @@ for page in ziv-olma ziv-olma-render; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
-file "$usr/share/icons/hicolor/256x256/apps/ziv-olma.png" | grep -q '256 x 256' || fail "the 256 icon is not 256 pixels"
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+[ "$(od -An -tx1 -j16 -N8 "$usr/share/icons/hicolor/256x256/apps/ziv-olma.png" | tr -d ' \n')" = 0000010000000100 ] \
+  || fail "the 256 icon is not 256 pixels square"
 
 LV2_PATH="$usr/lib/lv2" lv2ls | grep -qxF 'urn:dorim:ziv-olma' || fail "lv2ls does not list the packaged plug-in"
 lv2_validate "$usr/lib/lv2/ZIV-OLMA.lv2/manifest.ttl" "$usr/lib/lv2/ZIV-OLMA.lv2/dsp.ttl" "$usr/lib/lv2/ZIV-OLMA.lv2/ui.ttl" >/dev/null \
@@ -62,12 +64,7 @@ OLMA_LV2_FOLDER="$usr/lib/lv2" OLMA_RENDER_PATH="$usr/bin/ziv-olma-render" "$lv2
   || fail "the packaged LV2 did not pass the LV2 host test"
 
 "$usr/bin/ziv-olma-render" --help | head -1 | grep -q '^usage: ziv-olma-render' || fail "ziv-olma-render --help"
-python3 - "$home/in.wav" <<'PY'
-import math, struct, sys, wave
-w = wave.open(sys.argv[1], 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
-w.writeframes(b''.join(struct.pack('<hh', int(9000 * math.sin(i * 0.07)), int(9000 * math.sin(i * 0.05))) for i in range(24000)))
-w.close()
-PY
+"$demo_voice" "$home/in.wav" 1 >/dev/null
 "$usr/bin/ziv-olma-render" "$home/in.wav" "$home/out.wav" --preset "Pop Shine" >/dev/null || fail "the packaged renderer failed"
 [ -s "$home/out.wav" ] || fail "the packaged renderer wrote nothing"
 
