@@ -119,7 +119,7 @@ void Knob::Dial::focusGained (FocusChangeType cause)
 {
     // A window handing the focus back to what had it before a menu opened (the dial that opened
     // it) must not take it from the value field the menu opened.
-    if (cause != focusChangedByMouseClick && owner.valueEditor != nullptr)
+    if (cause == focusChangedDirectly && owner.valueEditor != nullptr)
     {
         owner.valueEditor->grabKeyboardFocus();
         return;
