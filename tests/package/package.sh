@@ -3,9 +3,13 @@
 # without errors or warnings, and what it holds loaded from a temporary root it is unpacked into
 # (never the machine's own system folders): the VST3 and LV2 through the project's host tests,
 # the LV2 through lv2ls and lv2_validate, the renderer on a short file, the standalone under Xvfb.
-#   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST DEMO_VOICE
+#   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST DEMO_VOICE [JUCE_SOURCE_DIR]
+# Built against Debian's JUCE, whose codecs are the system's libraries, lintian must find nothing.
+# Built against a JUCE source folder, which compiles its own copies of zlib, libpng and libjpeg in,
+# lintian's embedded-library errors are expected and left out (the Debian package is made from
+# the Debian build).
 set -euo pipefail
-build=$1 version=$2 vst3_test=$3 lv2_test=$4 demo_voice=$5
+build=$1 version=$2 vst3_test=$3 lv2_test=$4 demo_voice=$5 juce_source=${6:-}
 deb="$build/ziv-olma_${version}_amd64.deb"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -26,6 +30,10 @@ for size in 16 24 32 48 64 128 256 512; do
   expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/ziv-olma.png"
 done
 expected+=$'\n'"./usr/share/man/man1/ziv-olma-render.1.gz"$'\n'"./usr/share/man/man1/ziv-olma.1.gz"
+# JUCE 8 adds the VST3 module description to the bundle.
+if find "$build" -path '*VST3/ZIV-OLMA.vst3/Contents/Resources/moduleinfo.json' | grep -q .; then
+  expected+=$'\n'"./usr/lib/vst3/ZIV-OLMA.vst3/Contents/Resources/moduleinfo.json"
+fi
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 if [ "$files" != "$(sort <<<"$expected")" ]; then
   diff <(sort <<<"$expected") <(echo "$files") >&2 || true
@@ -35,6 +43,9 @@ dpkg-deb -f "$deb" Depends | grep -q 'libebur128' || fail "the dependencies were
 
 if command -v lintian >/dev/null; then
   complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^(E|W):' || true)
+  if [ -n "$juce_source" ]; then
+    complaints=$(grep -v ' embedded-library ' <<<"$complaints" || true)
+  fi
   [ -z "$complaints" ] || fail "lintian: $complaints"
 fi
 

@@ -64,7 +64,7 @@ inline void click (juce::Component& target, juce::ModifierKeys button = juce::Mo
     pump (20);
     for (int i = 0; i < 50 && ! peer->isFocused(); ++i)
         pump (10);
-    pump (20);
+    pump (100);  // and the window's own news of it, which a busy machine delivers late
 }
 
 // A drag with the left button from the centre of `target` by `offset` (in its window's pixels).
