@@ -292,7 +292,10 @@ TEST_F (PresetControls, PresetBoxRepaintsOnlyForNewText)
     box.setSize (150, 34);
     window.setContentNonOwned (&box, true);
     window.setVisible (true);
-    pump();
+    // Until the window has the keys, and its own news of them (the box takes the focus, and repaints).
+    for (int i = 0; i < 50 && (window.getPeer() == nullptr || ! window.getPeer()->isFocused()); ++i)
+        pump (10);
+    pump (100);
     const int before = box.paints;
     box.setName ("Default");
     pump();
