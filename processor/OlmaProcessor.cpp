@@ -154,7 +154,9 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A saved project is outside input: read it with the guards the framework's reader lacks.
     const auto xml = untrusted::parseBinaryXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    // The saved type is the constant the state was made with: reading it from the live state here
+    // would race with a restore on another thread.
+    if (xml == nullptr || ! xml->hasTagName (stateType))
         return;
 
     sanitiseParameterValues (*xml);
