@@ -161,7 +161,8 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (*xml);
     const auto tree = juce::ValueTree::fromXml (*xml);
-    parameters.replaceState (tree);
+    // A copy: the live state is changed on the message thread, while this thread goes on reading `tree`.
+    parameters.replaceState (tree.createCopy());
     settleParametersTo (tree);
 
     // The restore that finishes last names the preset, in a state saved right after it too.
