@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto name = "input." + family();
     try
     {
-        auto reader = openInput (std::make_unique<juce::MemoryInputStream> (data, size, false), name, name);
+        auto reader = openInput (std::make_unique<juce::MemoryInputStream> (data, size, false), name);
         // Whatever opened holds what it promises: uncompressed, no more frames than bytes.
         if (reader->lengthInSamples < 0 || (family() != "flac" && reader->lengthInSamples > (juce::int64) size))
             std::abort();

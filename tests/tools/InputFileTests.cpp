@@ -47,7 +47,7 @@ juce::String openAndRead (const juce::MemoryBlock& bytes, const juce::String& na
 {
     try
     {
-        auto reader = openInput (std::make_unique<juce::MemoryInputStream> (bytes, false), name, name);
+        auto reader = openInput (std::make_unique<juce::MemoryInputStream> (bytes, false), name);
         InputChunks chunks (*reader, 4096, name);
         juce::int64 read = 0;
         while (chunks.next())

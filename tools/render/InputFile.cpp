@@ -70,11 +70,10 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
     auto stream = std::make_unique<juce::FileInputStream> (input);
     if (stream->failedToOpen())
         throw RenderError { "cannot read " + quoted (shown) + ": " + stream->getStatus().getErrorMessage() };
-    return openInput (std::move (stream), input.getFileName(), shown);
+    return openInput (std::move (stream), shown);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
-                                                    const juce::String& shownName)
+std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
 {
     const auto verdict = checkAudioFile (*stream);
     if (verdict.damage.has_value())

@@ -9,9 +9,8 @@
 // Opens a WAV, AIFF or FLAC file of one or two channels.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
 
-// The same for the bytes of `stream`, named `fileName` and shown as `shownName` in messages.
-std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& fileName,
-                                                    const juce::String& shownName);
+// The same for the bytes of `stream` (their content says the format), shown as `shownName` in messages.
+std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName);
 
 // Reads an opened input from its start in chunks of `chunkSamples`, each read whole or a RenderError.
 class InputChunks
