@@ -11,19 +11,6 @@ double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
 }
-
-// The highest of the channels' peaks as `peakOf` reads them (sample or true peak), in dB.
-double highestPeakDb (ebur128_state* meter, int channels, int (*peakOf) (ebur128_state*, unsigned int, double*))
-{
-    double peak = 0.0;
-    for (int ch = 0; ch < channels && meter != nullptr; ++ch)
-    {
-        double p = 0.0;
-        if (peakOf (meter, (unsigned int) ch, &p) == EBUR128_SUCCESS)
-            peak = std::max (peak, p);
-    }
-    return toDb (peak);
-}
 } // namespace
 
 struct LoudnessMeter::State
@@ -35,9 +22,10 @@ struct LoudnessMeter::State
 
 LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, bool truePeak) : channels (numChannels)
 {
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
-    if (auto* s = ebur128_init ((unsigned int) numChannels, (unsigned long) sampleRate, mode))
+    if (auto* s = ebur128_init ((unsigned int) numChannels, (unsigned long) sampleRate, EBUR128_MODE_I))
         state = std::make_unique<State> (s);
+    if (truePeak)
+        this->truePeak.emplace (numChannels, sampleRate);
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -50,10 +38,14 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int frames)
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* in = audio.getReadPointer (ch);
+        float* out = interleaved.data() + ch;
         for (int i = 0; i < frames; ++i)
-            interleaved[(size_t) i * (size_t) channels + (size_t) ch] = in[i];
+            out[(size_t) i * (size_t) channels] = in[i];
+        samplePeak = std::max (samplePeak, audio.getMagnitude (ch, 0, frames));
     }
     ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) frames);
+    if (truePeak)
+        truePeak->add (interleaved.data(), (size_t) frames);
 }
 
 double LoudnessMeter::integratedLufs() const
@@ -66,10 +58,11 @@ double LoudnessMeter::integratedLufs() const
 
 double LoudnessMeter::samplePeakDb() const
 {
-    return highestPeakDb (state != nullptr ? state->meter : nullptr, channels, ebur128_sample_peak);
+    return toDb (samplePeak);
 }
 
 double LoudnessMeter::truePeakDb() const
 {
-    return highestPeakDb (state != nullptr ? state->meter : nullptr, channels, ebur128_true_peak);
+    // Never below the sample peak, as libebur128 reports it.
+    return toDb (truePeak ? std::max (truePeak->peak(), (double) samplePeak) : 0.0);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TruePeak.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 
 // A file's loudness as EBU R128 measures it (libebur128): integrated loudness in LUFS, sample peak
 // in dBFS, and, when asked for, the true peak in dBTP. Mono is measured as one front channel, as
@@ -24,6 +27,8 @@ public:
 private:
     struct State;  // libebur128's
     std::unique_ptr<State> state;
+    std::optional<TruePeak> truePeak;
     std::vector<float> interleaved;
+    float samplePeak = 0.0f;
     int channels;
 };
