@@ -23,11 +23,16 @@ void flushDenormals()
 #endif
 }
 
-void runEngine (benchmark::State& state, int channels, bool stereoAir)
+enum class Judging { none, listen, match, matchedBypass };
+
+void runEngine (benchmark::State& state, int channels, bool stereoAir, Judging judging = Judging::none)
 {
     flushDenormals();
     EnhancerEngine engine;
     engine.settings.stereoAir = stereoAir;
+    engine.settings.listen = judging == Judging::listen;
+    engine.settings.match = judging == Judging::match || judging == Judging::matchedBypass;
+    engine.settings.bypass = judging == Judging::matchedBypass;
     engine.settings.air = 0.8f;
     engine.settings.presence = 0.6f;
     engine.prepare (sampleRate, channels);
@@ -65,9 +70,16 @@ void runEngine (benchmark::State& state, int channels, bool stereoAir)
 
 void StereoWithStereoAir (benchmark::State& state) { runEngine (state, 2, true); }
 void Mono (benchmark::State& state)                { runEngine (state, 1, false); }
+// Listen on; Level Match on (its loudness measure runs), with Bypass off and on.
+void StereoListening (benchmark::State& state)     { runEngine (state, 2, true, Judging::listen); }
+void StereoMatching (benchmark::State& state)      { runEngine (state, 2, true, Judging::match); }
+void StereoMatchedBypass (benchmark::State& state) { runEngine (state, 2, true, Judging::matchedBypass); }
 } // namespace
 
 BENCHMARK (StereoWithStereoAir)->MinTime (1.0);
 BENCHMARK (Mono)->MinTime (1.0);
+BENCHMARK (StereoListening)->MinTime (1.0);
+BENCHMARK (StereoMatching)->MinTime (1.0);
+BENCHMARK (StereoMatchedBypass)->MinTime (1.0);
 
 BENCHMARK_MAIN();

@@ -11,4 +11,6 @@ struct EngineSettings
     bool  bypass    = false;
     float trimDb    = 0.0f;
     float mix       = 1.0f;  // 0..1
+    bool  listen    = false; // only what the enhancement adds
+    bool  match     = false; // Bypass plays the input at the processed loudness
 };

@@ -33,6 +33,9 @@ constexpr float harshnessRiseRate = 0.5f, harshnessFallRate = 0.08f;  // per con
 constexpr float energyFloor = 1e-12f;
 
 constexpr float silenceDb = -100.0f;
+// An output glide this near its target has arrived (-80 dB): a float one-pole glide stalls a few
+// 1e-5 short of its target, where its step falls below half a unit in the last place.
+constexpr float settledWithin = 1.0e-4f;
 
 float smoothingCoefficient (float sampleRate, float seconds) noexcept
 {
@@ -74,6 +77,7 @@ void EnhancerEngine::prepare (double newSampleRate, int newNumChannels) noexcept
     detectorCoefficients = {};
     detectorCoefficients.g = prewarp (newSampleRate, detectorFrequency);
     detectorCoefficients.k = detectorDamping;
+    levelMatch.prepare (newSampleRate, numChannels == 2);
 
     resetSignalState();
 
@@ -100,6 +104,7 @@ void EnhancerEngine::resetSignalState() noexcept
     guardAmount = 1.0f;
     harshness = 0.0f;
     controlCounter = 0;
+    levelMatch.reset();
 }
 
 SvfCoefficients EnhancerEngine::presenceDesign (float prewarpedG, float boostDb) noexcept
@@ -206,7 +211,8 @@ void EnhancerEngine::updateTargets (int count) noexcept
                                             - harshnessOnsetDb) / harshnessRangeDb);
     harshness = follow (harshness, harshnessTarget, harshnessRiseRate, harshnessFallRate);
 
-    if (settings.bypass)
+    // Level Match measures the processed signal while bypassed, so the lift goes on behind it.
+    if (settings.bypass && ! matching)
     {
         airBoostDb = 0.0f;
         presenceBoostDb = 0.0f;
@@ -234,8 +240,8 @@ void EnhancerEngine::updateTargets (int count) noexcept
     packTargets();
 }
 
-template <bool stereo, bool analyseAhead>
-void EnhancerEngine::processRun (float* left, float* right, int start, int count, float wetTarget, float trimTarget) noexcept
+template <bool stereo, bool analyseAhead, EnhancerEngine::Judging judging>
+void EnhancerEngine::processRun (float* left, float* right, int start, int count, const OutputTargets& to) noexcept
 {
     Analysis ahead = analysis;
     const SvfCoefficients detector = detectorCoefficients;
@@ -250,6 +256,7 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
     CoefficientLanes c = currentLanes;
     Float4 b1 = bellIc1, b2 = bellIc2, s1 = shelfIc1, s2 = shelfIc2;
     float wet = wetAmount, trim = trimGain;
+    float listen = listenAmount, bypass = bypassAmount, match = matchGain;
 
     for (int j = start; j < start + count; ++j)
     {
@@ -264,8 +271,8 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
         c.m0 = c.m0 + (target.m0 - c.m0) * glide;
         c.m1 = c.m1 + (target.m1 - c.m1) * glide;
         c.m2 = c.m2 + (target.m2 - c.m2) * glide;
-        wet += (wetTarget - wet) * outputGlide;
-        trim += (trimTarget - trim) * outputGlide;
+        wet += (to.wet - wet) * outputGlide;
+        trim += (to.trim - trim) * outputGlide;
 
         const float l = left[j];
         const float r = stereo ? right[j] : l;
@@ -304,10 +311,26 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
         }
 
         // Blend mid and side with the dry signal (the side lane is silent in mono).
-        const Float4 blended = x + (shelfOut - x) * Float4::splat (wet * mix);
+        Float4 blended = x + (shelfOut - x) * Float4::splat (wet * mix);
+        float gain = 1.0f + (trim - 1.0f) * wet;
+        if constexpr (judging != Judging::none)
+        {
+            listen += (to.listen - listen) * outputGlide;
+            blended = blended - x * Float4::splat (listen);
+        }
+        if constexpr (judging == Judging::all)
+        {
+            bypass += (to.bypass - bypass) * outputGlide;
+            match += (to.match - match) * outputGlide;
+            gain *= 1.0f + (match - 1.0f) * bypass;
+            Float4 processed = x + (shelfOut - x) * Float4::splat (mix);
+            if constexpr (! stereo)
+                processed = processed * Float4::make (1.0f, 0.0f, 1.0f, 0.0f);  // the side lane keeps stale state in mono
+            if (matching)
+                levelMatch.add (Float4::lowPairs (x, processed));
+        }
         const float midOut = blended.lane0();
         const float sideOut = stereo ? blended.lane1() : 0.0f;
-        const float gain = 1.0f + (trim - 1.0f) * wet;
 
         left[j] = (midOut + sideOut) * gain;
         if constexpr (stereo)
@@ -318,8 +341,39 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
     bellIc1 = b1; bellIc2 = b2; shelfIc1 = s1; shelfIc2 = s2;
     wetAmount = wet;
     trimGain = trim;
+    // A glide ends exactly on its target, so that off is exactly off.
+    const auto settle = [] (float value, float target) { return std::abs (value - target) < settledWithin ? target : value; };
+    if constexpr (judging != Judging::none)
+        listenAmount = settle (listen, to.listen);
+    if constexpr (judging == Judging::all)
+    {
+        bypassAmount = settle (bypass, to.bypass);
+        matchGain = settle (match, to.match);
+    }
+    else
+    {
+        bypassAmount = settle (1.0f - wet, to.bypass);
+    }
     if constexpr (analyseAhead)
         analysis = ahead;
+}
+
+template <bool stereo, EnhancerEngine::Judging judging>
+void EnhancerEngine::processRun (bool analyseAhead, float* left, float* right, int start, int count, const OutputTargets& to) noexcept
+{
+    analyseAhead ? processRun<stereo, true, judging> (left, right, start, count, to)
+                 : processRun<stereo, false, judging> (left, right, start, count, to);
+}
+
+template <bool stereo>
+void EnhancerEngine::processRun (Judging judging, bool analyseAhead, float* left, float* right, int start, int count, const OutputTargets& to) noexcept
+{
+    switch (judging)
+    {
+        case Judging::none:   processRun<stereo, Judging::none> (analyseAhead, left, right, start, count, to); break;
+        case Judging::listen: processRun<stereo, Judging::listen> (analyseAhead, left, right, start, count, to); break;
+        case Judging::all:    processRun<stereo, Judging::all> (analyseAhead, left, right, start, count, to); break;
+    }
 }
 
 void EnhancerEngine::process (float* const* channelPointers, int channelCount, int numSamples) noexcept
@@ -332,17 +386,32 @@ void EnhancerEngine::process (float* const* channelPointers, int channelCount, i
     float* left = channelPointers[0];
     float* right = stereo ? channelPointers[1] : nullptr;
 
-    const float trimTarget = std::pow (10.0f, settings.trimDb / 20.0f);
-    const float wetTarget = settings.bypass ? 0.0f : 1.0f;
+    if (settings.match != matching)
+    {
+        matching = settings.match;
+        levelMatch.reset();
+    }
+    OutputTargets to;
+    to.trim = std::pow (10.0f, settings.trimDb / 20.0f);
+    to.wet = settings.bypass ? 0.0f : 1.0f;
+    to.bypass = settings.bypass ? 1.0f : 0.0f;
+    to.listen = settings.listen && ! settings.bypass ? 1.0f : 0.0f;  // Bypass always passes the input
+    to.match = matching ? levelMatch.gain (to.trim) : 1.0f;
 
     // Nothing has played since prepare: settings that arrived in between (a host that restores
     // a project or sets its controls after activating) are in force from the first sample.
     if (outputSettlesOnNextBlock)
     {
         outputSettlesOnNextBlock = false;
-        wetAmount = wetTarget;
-        trimGain = trimTarget;
+        wetAmount = to.wet;
+        trimGain = to.trim;
+        listenAmount = to.listen;
+        bypassAmount = to.bypass;
+        matchGain = to.match;
     }
+    const Judging judging = matching || matchGain != 1.0f                    ? Judging::all
+                          : to.listen != 0.0f || listenAmount != 0.0f ? Judging::listen
+                                                                        : Judging::none;
 
     // Runs between control steps, so the 16-sample cycle carries across blocks of any size.
     // A full run whose next window also lies in this block analyses that window as it goes.
@@ -361,11 +430,9 @@ void EnhancerEngine::process (float* const* channelPointers, int channelCount, i
         nextWindowAnalysed = run == controlInterval && j + 2 * controlInterval <= numSamples;
 
         if (stereo)
-            nextWindowAnalysed ? processRun<true, true> (left, right, j, run, wetTarget, trimTarget)
-                               : processRun<true, false> (left, right, j, run, wetTarget, trimTarget);
+            processRun<true> (judging, nextWindowAnalysed, left, right, j, run, to);
         else
-            nextWindowAnalysed ? processRun<false, true> (left, nullptr, j, run, wetTarget, trimTarget)
-                               : processRun<false, false> (left, nullptr, j, run, wetTarget, trimTarget);
+            processRun<false> (judging, nextWindowAnalysed, left, nullptr, j, run, to);
 
         j += run;
         controlCounter = (controlCounter + run) % controlInterval;
@@ -382,7 +449,7 @@ void EnhancerEngine::process (float* const* channelPointers, int channelCount, i
             std::fill (channelPointers[ch], channelPointers[ch] + numSamples, 0.0f);
     }
 
-    readout.airGainDb.store (airBoostDb);
+    readout.airGainDb.store (settings.bypass ? 0.0f : airBoostDb);
     readout.levelDb.store (currentLevelDb);
     readout.guardThresholdDb.store (floorDb + guardOpensAboveFloorDb);
 }

@@ -3,6 +3,7 @@
 #include "EngineReadout.h"
 #include "EngineSettings.h"
 #include "Float4.h"
+#include "LevelMatch.h"
 #include "Svf.h"
 
 #include <atomic>
@@ -53,6 +54,8 @@ public:
     float getHarshness() const noexcept         { return harshness; }
     float getWetAmount() const noexcept         { return wetAmount; }
     float getTrimGain() const noexcept          { return trimGain; }
+    float getListenAmount() const noexcept      { return listenAmount; }
+    float getMatchGain() const noexcept         { return matchGain; }
 
 private:
     struct Smoothing
@@ -92,10 +95,24 @@ private:
     void analyseWindow (const float* left, const float* right, int start, int count) noexcept;
     void updateTargets (int analysedCount) noexcept;
 
+    // Where the output glides to in this block.
+    struct OutputTargets
+    {
+        float wet, trim, listen, bypass, match;
+    };
+
+    // What a run does beyond the enhancement: nothing, Listen alone, or Listen and Level Match.
+    // Each costs only when in use; off, the output is exactly as without them.
+    enum class Judging { none, listen, all };
+
     // Filters `count` samples from `start`. With analyseAhead it also analyses the next
     // 16-sample window: two independent dependency chains the CPU runs side by side.
-    template <bool stereo, bool analyseAhead>
-    void processRun (float* left, float* right, int start, int count, float wetTarget, float trimTarget) noexcept;
+    template <bool stereo, bool analyseAhead, Judging judging>
+    void processRun (float* left, float* right, int start, int count, const OutputTargets&) noexcept;
+    template <bool stereo, Judging judging>
+    void processRun (bool analyseAhead, float* left, float* right, int start, int count, const OutputTargets&) noexcept;
+    template <bool stereo>
+    void processRun (Judging, bool analyseAhead, float* left, float* right, int start, int count, const OutputTargets&) noexcept;
 
     void resetSignalState() noexcept;
     void packTargets() noexcept;
@@ -133,4 +150,10 @@ private:
 
     float wetAmount = 1.0f, trimGain = 1.0f;
     bool outputSettlesOnNextBlock = true;
+
+    // Listen subtracts this much of the input (at the output gain); Level Match scales the
+    // bypassed part of the output (bypassAmount of it) by matchGain. Both glide like the wet amount.
+    float listenAmount = 0.0f, bypassAmount = 0.0f, matchGain = 1.0f;
+    bool matching = false;
+    LevelMatch levelMatch;
 };

@@ -24,6 +24,8 @@ struct Float4
     Float4 upperPair() const noexcept                                 { return { _mm_movehl_ps (v, v) }; }
     // Lane 0 from `low`, lanes 1..3 from `rest`.
     static Float4 withLane0 (Float4 rest, Float4 low) noexcept        { return { _mm_move_ss (rest.v, low.v) }; }
+    // Lanes 0 and 1 of `a`, then lanes 0 and 1 of `b`.
+    static Float4 lowPairs (Float4 a, Float4 b) noexcept              { return { _mm_movelh_ps (a.v, b.v) }; }
 
     // Lane-wise a > b ? ifGreater : otherwise.
     static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
@@ -45,6 +47,7 @@ struct Float4
     float lane1() const noexcept                                      { return v[1]; }
     Float4 upperPair() const noexcept                                 { return { { v[2], v[3], v[2], v[3] } }; }
     static Float4 withLane0 (Float4 rest, Float4 low) noexcept        { rest.v[0] = low.v[0]; return rest; }
+    static Float4 lowPairs (Float4 a, Float4 b) noexcept              { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
 
     static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
     {
