@@ -50,19 +50,23 @@ public:
     bool recorded = true;
 };
 
-EditHistory::EditHistory (juce::AudioProcessor& p, PresetManager& m) : processor (p), presets (m)
+EditHistory::EditHistory (juce::AudioProcessor& p, PresetManager& m, AbSlots& ab) : processor (p), presets (m), slots (ab)
 {
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
 
     presets.onLoadStarting = [this] (const juce::String& presetName) { beginStep ("Load " + presetName, false); };
     presets.onLoadEnded = [this] { endStep(); };
+    slots.onChangeStarting = [this] (const juce::String& name) { beginStep (name, false); };
+    slots.onChangeEnded = [this] { endStep(); };
 }
 
 EditHistory::~EditHistory()
 {
     presets.onLoadStarting = nullptr;
     presets.onLoadEnded = nullptr;
+    slots.onChangeStarting = nullptr;
+    slots.onChangeEnded = nullptr;
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
 }
@@ -93,6 +97,7 @@ EditHistory::Snapshot EditHistory::capture() const
     for (auto* parameter : processor.getParameters())
         s.values.push_back (parameter->getValue());
     s.preset = presets.getSelection();
+    s.slots = slots.capture();
     return s;
 }
 
@@ -111,6 +116,7 @@ void EditHistory::restore (const Snapshot& s)
         parameter->endChangeGesture();
     }
     presets.setSelection (s.preset);
+    slots.restore (s.slots);
 }
 
 void EditHistory::beginStep (const juce::String& name, bool joinsRepeats)
@@ -132,7 +138,7 @@ void EditHistory::endStep()
         return;
 
     auto after = capture();
-    if (after.values == before.values && after.preset.name == before.preset.name)
+    if (after.values == before.values && after.preset.name == before.preset.name && after.slots == before.slots)
         return;
 
     auto step = std::make_unique<Step> (*this, std::move (before), std::move (after), stepName, stepJoinsRepeats);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbSlots.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,12 +8,12 @@
 // Undo and redo of what the user does to the parameters: one step per gesture (a drag, a click,
 // a typed value), a preset load one step, and quick repeats on one control (wheel notches,
 // arrow keys) one step together. A step holds every parameter and the preset selection before
-// and after, so undo also brings back the preset's name. Host automation makes no step. Lives
+// and after, so undo also brings back the preset's name; an A/B flip or copy is one step too. Host automation makes no step. Lives
 // with the processor, so it outlasts the editor; it is never saved. Message thread only.
 class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
-    EditHistory (juce::AudioProcessor&, PresetManager&);
+    EditHistory (juce::AudioProcessor&, PresetManager&, AbSlots&);
     ~EditHistory() override;
 
     bool undo();
@@ -38,6 +39,7 @@ private:
     {
         std::vector<float> values;
         PresetManager::Selection preset;
+        AbSlots::Snapshot slots;
     };
     class Step;
 
@@ -49,6 +51,7 @@ private:
 
     juce::AudioProcessor& processor;
     PresetManager& presets;
+    AbSlots& slots;
     juce::UndoManager undoManager;
 
     int openGestures = 0;

@@ -44,6 +44,7 @@ OlmaProcessor::OlmaProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
+      abSlots (*this, presetManager, { ParameterIDs::listen, ParameterIDs::match }),
       presence (parameters.getRawParameterValue (ParameterIDs::presence)),
       air (parameters.getRawParameterValue (ParameterIDs::air)),
       silk (parameters.getRawParameterValue (ParameterIDs::silk)),
@@ -51,9 +52,12 @@ OlmaProcessor::OlmaProcessor()
       stereo (parameters.getRawParameterValue (ParameterIDs::stereo)),
       bypass (parameters.getRawParameterValue (ParameterIDs::bypass)),
       trim (parameters.getRawParameterValue (ParameterIDs::trim)),
-      mix (parameters.getRawParameterValue (ParameterIDs::mix))
+      mix (parameters.getRawParameterValue (ParameterIDs::mix)),
+      listen (parameters.getRawParameterValue (ParameterIDs::listen)),
+      match (parameters.getRawParameterValue (ParameterIDs::match))
 {
-    presetManager.excludedParameterIDs = { ParameterIDs::bypass, ParameterIDs::trim };
+    // Listen and Level Match are ways of hearing, not settings: no preset holds or changes them.
+    presetManager.excludedParameterIDs = { ParameterIDs::bypass, ParameterIDs::trim, ParameterIDs::listen, ParameterIDs::match };
 
     // Valid coefficients even for a host that processes before preparing.
     engine.prepare (48000.0, 2);
@@ -89,6 +93,8 @@ void OlmaProcessor::refreshEngineSettings() noexcept
     s.bypass = isOn (bypass);
     s.trimDb = trim->load();
     s.mix = mix->load() * 0.01f;
+    s.listen = isOn (listen);
+    s.match = isOn (match);
 }
 
 void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -145,6 +151,8 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto state = parameters.copyState();
     state.setProperty (presetProperty, presetManager.getNameForState(), nullptr);
     state.setProperty (versionProperty, product::version, nullptr);
+    state.removeChild (state.getChildWithName (AbSlots::stateTag), nullptr);
+    state.appendChild (abSlots.toState(), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -161,8 +169,12 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (*xml);
     const auto tree = juce::ValueTree::fromXml (*xml);
+    // The slots are kept apart from the parameters' tree (a state saved before 1.1.0 has none).
+    abSlots.fromState (tree.getChildWithName (AbSlots::stateTag));
     // A copy: the live state is changed on the message thread, while this thread goes on reading `tree`.
-    parameters.replaceState (tree.createCopy());
+    auto live = tree.createCopy();
+    live.removeChild (live.getChildWithName (AbSlots::stateTag), nullptr);
+    parameters.replaceState (live);
     settleParametersTo (tree);
 
     // The restore that finishes last names the preset, in a state saved right after it too.

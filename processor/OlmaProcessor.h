@@ -37,7 +37,8 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
-    EditHistory history { *this, presetManager };
+    AbSlots abSlots;
+    EditHistory history { *this, presetManager, abSlots };
 
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }
@@ -64,6 +65,8 @@ private:
     std::atomic<float>* bypass;
     std::atomic<float>* trim;
     std::atomic<float>* mix;
+    std::atomic<float>* listen;
+    std::atomic<float>* match;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaProcessor)
 };

@@ -31,7 +31,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 makeFloat (ParameterIDs::mix, "Mix", 0.0f, 100.0f, 100.0f, formatPercent),
                 makeSwitch (ParameterIDs::clean, "Clean Guard", true),
                 makeSwitch (ParameterIDs::stereo, "Stereo Air", false),
-                makeSwitch (ParameterIDs::bypass, "Bypass", false));
+                makeSwitch (ParameterIDs::bypass, "Bypass", false),
+                makeSwitch (ParameterIDs::listen, "Listen", false),
+                makeSwitch (ParameterIDs::match, "Level Match", false));
     return layout;
 }
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The eight host parameters, in host order, and the texts of their values.
+// The host parameters, in host order (new ones only ever at the end), and the texts of their values.
 namespace ParameterIDs
 {
 inline constexpr const char* presence = "presence";
@@ -13,6 +13,8 @@ inline constexpr const char* mix      = "mix";
 inline constexpr const char* clean    = "clean";
 inline constexpr const char* stereo   = "stereo";
 inline constexpr const char* bypass   = "bypass";
+inline constexpr const char* listen   = "listen";  // since 1.1.0
+inline constexpr const char* match    = "match";   // since 1.1.0
 } // namespace ParameterIDs
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -31,16 +31,18 @@ TEST_F (FactoryPresets, TableInProgramOrder)
     }
 }
 
-TEST_F (FactoryPresets, ApplyResetsManagedParametersAndKeepsBypassAndTrim)
+TEST_F (FactoryPresets, ApplyResetsManagedParametersAndKeepsBypassTrimListenAndMatch)
 {
     OlmaProcessor processor;
     auto& state = processor.parameters;
     setReal (state, "presence", 77); setReal (state, "mix", 12); setReal (state, "clean", 0);
     setReal (state, "stereo", 1); setReal (state, "bypass", 1); setReal (state, "trim", -4.5f);
+    setReal (state, "listen", 1); setReal (state, "match", 1);
 
     processor.presetManager.applyFactoryPreset (0);
     const std::map<juce::String, float> expected { { "presence", 40 }, { "air", 50 }, { "silk", 40 }, { "trim", -4.5f },
-                                                   { "mix", 100 }, { "clean", 1 }, { "stereo", 0 }, { "bypass", 1 } };
+                                                   { "mix", 100 }, { "clean", 1 }, { "stereo", 0 }, { "bypass", 1 },
+                                                   { "listen", 1 }, { "match", 1 } };
     EXPECT_EQ (snapshot (processor), expected);
     EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
 

@@ -40,10 +40,11 @@ TEST (Parameters, HostOrderNamesRangesAndDefaults)
         { "silk", "Silk", 0, 100, 40, 0.1f },         { "trim", "Trim", -12, 12, 0, 0.1f },
         { "mix", "Mix", 0, 100, 100, 0.1f },          { "clean", "Clean Guard", 0, 1, 1, 1 },
         { "stereo", "Stereo Air", 0, 1, 0, 1 },       { "bypass", "Bypass", 0, 1, 0, 1 },
+        { "listen", "Listen", 0, 1, 0, 1 },           { "match", "Level Match", 0, 1, 0, 1 },
     };
     const auto& params = host.getParameters();
-    ASSERT_EQ (params.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ (params.size(), 10);
+    for (int i = 0; i < 10; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);

@@ -42,8 +42,13 @@ TEST_F (Processor, FreshStateHasTheTreeThePresetAndTheVersion)
     EXPECT_EQ (xml->getAttributeName (0), "preset");
     EXPECT_EQ (xml->getAttributeValue (0), "Default");
     EXPECT_EQ (xml->getAttributeName (1), "version");
-    EXPECT_EQ (xml->getAttributeValue (1), "1.0.0");
-    EXPECT_EQ (xml->getNumChildElements(), 8);
+    EXPECT_EQ (xml->getAttributeValue (1), "1.1.0");
+    int params = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        params += child != nullptr ? 1 : 0;
+    EXPECT_EQ (params, 10);
+    ASSERT_NE (xml->getChildByName ("AB"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("AB")->getStringAttribute ("shown"), "A");
     EXPECT_EQ (xml->getChildByAttribute ("id", "presence")->getDoubleAttribute ("value"), 40.0);
 }
 

@@ -64,11 +64,106 @@ TEST_F (SavedFormats, StatesSavedByVersion100LoadAsSaved)
         OlmaProcessor p;
         p.presetManager.applyFactoryPreset (9);
         setReal (p.parameters, "trim", 3.0f);
+        setReal (p.parameters, "listen", 1.0f);
+        setReal (p.parameters, "match", 1.0f);
         p.setStateInformation (state.getData(), (int) state.getSize());
         expectValues (p, c.values, c.file);
         EXPECT_EQ (p.presetManager.currentPresetName, juce::String (juce::CharPointer_UTF8 (c.preset))) << c.file;
         EXPECT_EQ (p.presetManager.isModified(), c.modified) << c.file;
+        // 1.0.0 had neither: they are off, A is shown, and B will be a copy.
+        EXPECT_EQ (getReal (p.parameters, "listen"), 0.0f) << c.file;
+        EXPECT_EQ (getReal (p.parameters, "match"), 0.0f) << c.file;
+        EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::a) << c.file;
+        const auto before = snapshot (p);
+        p.abSlots.flip();
+        EXPECT_EQ (snapshot (p), before) << c.file;
     }
+}
+
+TEST_F (SavedFormats, StatesSavedByVersion110LoadAsSaved)
+{
+    // B shown: "Podcast Clarity" with trim -3, Listen and Level Match on; A: "Pop Shine" with air 90.
+    juce::MemoryBlock state;
+    ASSERT_TRUE (fixture ("1.1.0", "state-ab-listen-match.bin").loadFileAsData (state));
+    OlmaProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    expectValues (p, { 60, 30, 50, -3, 100, 1, 0, 0 }, "B");
+    EXPECT_EQ (getReal (p.parameters, "listen"), 1.0f);
+    EXPECT_EQ (getReal (p.parameters, "match"), 1.0f);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Podcast Clarity");
+    EXPECT_FALSE (p.presetManager.isModified());
+    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::b);
+    p.abSlots.flip();
+    expectValues (p, { 55, 90, 45, 0, 100, 1, 0, 0 }, "A");
+    EXPECT_EQ (p.presetManager.currentPresetName, "Pop Shine");
+    EXPECT_TRUE (p.presetManager.isModified());
+}
+
+namespace
+{
+// Version 1.0.0's reading of a state, as it was: its eight parameters in a tree of the saved
+// type, the saved XML read strictly and handed to the tree whole.
+struct Version100Reader : juce::AudioProcessor
+{
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        const auto percent = [] (const char* id, const char* name, float def) {
+            return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0, 100, 0.1f), def);
+        };
+        const auto onOff = [] (const char* id, const char* name, bool def) {
+            return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, def);
+        };
+        l.add (percent ("presence", "Presence", 40), percent ("air", "Air", 50), percent ("silk", "Silk", 40),
+               std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "trim", 1 }, "Trim", juce::NormalisableRange<float> (-12, 12, 0.1f), 0.0f),
+               percent ("mix", "Mix", 100), onOff ("clean", "Clean Guard", true), onOff ("stereo", "Stereo Air", false),
+               onOff ("bypass", "Bypass", false));
+        return l;
+    }
+    Version100Reader() : state (*this, nullptr, "ZIVOLMA", layout()) {}
+    const juce::String getName() const override { return "1.0.0"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void* data, int size) override
+    {
+        const auto xml = getXmlFromBinary (data, size);
+        if (xml != nullptr && xml->hasTagName ("ZIVOLMA"))
+            state.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+    juce::AudioProcessorValueTreeState state;
+};
+} // namespace
+
+TEST_F (SavedFormats, AVersion110StateKeepsTheEightParametersForVersion100)
+{
+    // Written by this version with every new field in use; read as 1.0.0 read it.
+    auto& p = *processor;
+    p.presetManager.applyFactoryPreset (3);
+    setReal (p.parameters, "trim", -7.5f);
+    setReal (p.parameters, "bypass", 1);
+    p.abSlots.flip();
+    setReal (p.parameters, "air", 12.5f);
+    setReal (p.parameters, "listen", 1);
+    setReal (p.parameters, "match", 1);
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+
+    Version100Reader old;
+    old.setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto* id : ids)
+        EXPECT_FLOAT_EQ (old.state.getRawParameterValue (id)->load(), getReal (p.parameters, id)) << id;
 }
 
 TEST_F (SavedFormats, PresetFilesSavedByVersion100LoadAsSaved)

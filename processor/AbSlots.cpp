@@ -1,0 +1,172 @@
+#include "AbSlots.h"
+
+#include "common/UntrustedXml.h"
+
+namespace
+{
+constexpr const char* shownProperty = "shown";
+constexpr const char* slotTag = "SLOT";
+constexpr const char* valueTag = "VALUE";
+
+juce::RangedAudioParameter* ranged (juce::AudioProcessorParameter* p)
+{
+    return dynamic_cast<juce::RangedAudioParameter*> (p);
+}
+
+// A saved number, or nothing when it is missing or not finite.
+std::optional<float> savedValue (const juce::ValueTree& element, const char* property)
+{
+    if (! element.hasProperty (property))
+        return std::nullopt;
+    const double value = untrusted::parseNumber (element.getProperty (property).toString());
+    return std::isfinite (value) ? std::optional<float> ((float) value) : std::nullopt;
+}
+} // namespace
+
+AbSlots::AbSlots (juce::AudioProcessor& p, PresetManager& m, juce::StringArray out)
+    : processor (p), presets (m), leftOut (std::move (out))
+{
+}
+
+AbSlots::Slot AbSlots::getShown() const
+{
+    const juce::ScopedLock l (lock);
+    return shown;
+}
+
+bool AbSlots::isInSlots (int index) const
+{
+    auto* p = ranged (processor.getParameters()[index]);
+    return p != nullptr && ! leftOut.contains (p->getParameterID());
+}
+
+AbSlots::Contents AbSlots::captureLive() const
+{
+    Contents c;
+    for (auto* p : processor.getParameters())
+        c.values.push_back (p->getValue());
+    c.preset = presets.getSelection();
+    return c;
+}
+
+void AbSlots::applyLive (const Contents& c)
+{
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size() && i < (int) c.values.size(); ++i)
+    {
+        auto* p = parameters.getUnchecked (i);
+        if (! isInSlots (i) || p->getValue() == c.values[(size_t) i])
+            continue;
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (c.values[(size_t) i]);
+        p->endChangeGesture();
+    }
+    presets.setSelection (c.preset);
+}
+
+void AbSlots::flip()
+{
+    const auto live = captureLive();
+    Contents incoming;
+    const auto showing = getShown() == Slot::a ? Slot::b : Slot::a;
+    if (onChangeStarting)
+        onChangeStarting ("A/B");
+    {
+        const juce::ScopedLock l (lock);
+        incoming = other.value_or (live);
+        other = live;
+        shown = showing;
+    }
+    applyLive (incoming);
+    if (onChangeEnded)
+        onChangeEnded();
+}
+
+void AbSlots::copyShownToOther()
+{
+    const auto from = getShown();
+    if (onChangeStarting)
+        onChangeStarting ("Copy " + nameOf (from) + " to " + nameOf (from == Slot::a ? Slot::b : Slot::a));
+    {
+        const auto live = captureLive();
+        const juce::ScopedLock l (lock);
+        other = live;
+    }
+    if (onChangeEnded)
+        onChangeEnded();
+}
+
+AbSlots::Snapshot AbSlots::capture() const
+{
+    const juce::ScopedLock l (lock);
+    return { shown, other };
+}
+
+void AbSlots::restore (Snapshot s)
+{
+    const juce::ScopedLock l (lock);
+    shown = s.shown;
+    other = std::move (s.other);
+}
+
+juce::ValueTree AbSlots::toState() const
+{
+    const auto snapshot = capture();
+    juce::ValueTree slots (stateTag);
+    slots.setProperty (shownProperty, nameOf (snapshot.shown), nullptr);
+    if (! snapshot.other.has_value())
+        return slots;
+
+    const auto& c = *snapshot.other;
+    juce::ValueTree slot (slotTag);
+    slot.setProperty ("name", nameOf (snapshot.shown == Slot::a ? Slot::b : Slot::a), nullptr);
+    slot.setProperty ("preset", c.preset.name, nullptr);
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = ranged (parameters.getUnchecked (i));
+        if (! isInSlots (i) || i >= (int) c.values.size())
+            continue;
+        juce::ValueTree value (valueTag);
+        value.setProperty ("id", p->getParameterID(), nullptr);
+        value.setProperty ("value", p->convertFrom0to1 (c.values[(size_t) i]), nullptr);
+        if (i < (int) c.preset.loadedValues.size())
+            value.setProperty ("loaded", p->convertFrom0to1 (c.preset.loadedValues[(size_t) i]), nullptr);
+        slot.appendChild (value, nullptr);
+    }
+    slots.appendChild (slot, nullptr);
+    return slots;
+}
+
+void AbSlots::fromState (const juce::ValueTree& slots)
+{
+    Snapshot s;
+    s.shown = slots.getProperty (shownProperty).toString() == "B" ? Slot::b : Slot::a;
+    const auto otherName = nameOf (s.shown == Slot::a ? Slot::b : Slot::a);
+    const auto slot = slots.getChildWithProperty ("name", otherName);
+    if (slot.hasType (slotTag))
+    {
+        // Starts from the defaults: a parameter the slot does not hold (added in a later version,
+        // or damaged) takes its default, as it would in a restored project.
+        Contents c;
+        for (auto* p : processor.getParameters())
+            c.values.push_back (p->getDefaultValue());
+        c.preset.loadedValues = c.values;
+        c.preset.name = slot.getProperty ("preset").toString();
+        const auto& parameters = processor.getParameters();
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            auto* p = ranged (parameters.getUnchecked (i));
+            if (! isInSlots (i))
+                continue;
+            const auto saved = slot.getChildWithProperty ("id", p->getParameterID());
+            const auto normalised = [p] (float real) { return p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (real)); };
+            if (const auto v = savedValue (saved, "value"))
+                c.values[(size_t) i] = normalised (*v);
+            c.preset.loadedValues[(size_t) i] = savedValue (saved, "loaded").has_value() ? normalised (*savedValue (saved, "loaded"))
+                                                                                          : c.values[(size_t) i];
+        }
+        s.other = std::move (c);
+    }
+    restore (std::move (s));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presets/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+// Two complete settings, A and B, to compare: every parameter but those left out (Listen and Level
+// Match, ways of hearing rather than settings), with the preset's name and what it loaded (so its
+// modified mark comes back too). The shown slot is the live parameters; the other is kept here.
+// A flip or a copy changes parameters as host-notified gestures, so hosts record them as usual.
+// Message thread, except the saved state (any thread).
+class AbSlots
+{
+public:
+    enum class Slot { a, b };
+
+    AbSlots (juce::AudioProcessor&, PresetManager&, juce::StringArray leftOut);
+
+    Slot getShown() const;
+    static juce::String nameOf (Slot slot) { return slot == Slot::a ? "A" : "B"; }
+
+    // Keeps the live settings as the shown slot's and brings in the other's. The first time, the
+    // other slot is a copy of the shown one.
+    void flip();
+    // "Copy A to B" while A is shown: the shown settings become the other slot's too.
+    void copyShownToOther();
+
+    // Called around a flip or copy with its name ("A/B", "Copy A to B"), so that its gestures are one edit.
+    std::function<void (const juce::String& name)> onChangeStarting;
+    std::function<void()> onChangeEnded;
+
+    struct Contents
+    {
+        std::vector<float> values;  // normalised, host order (left-out parameters unused)
+        PresetManager::Selection preset;
+        bool operator== (const Contents& o) const { return values == o.values && preset.name == o.preset.name && preset.loadedValues == o.preset.loadedValues; }
+    };
+    // What undo puts back: which slot is shown and what the other holds.
+    struct Snapshot
+    {
+        Slot shown = Slot::a;
+        std::optional<Contents> other;
+        bool operator== (const Snapshot& o) const { return shown == o.shown && other == o.other; }
+    };
+    Snapshot capture() const;
+    void restore (Snapshot);
+
+    // The saved state's child: <AB shown="B"><SLOT name="A" preset="…"><VALUE id="air" value="75"
+    // loaded="50"/>…</SLOT></AB>, in real units. Older versions skip it.
+    static constexpr const char* stateTag = "AB";
+    juce::ValueTree toState() const;
+    // From a restored state (the live values come from its parameters); a state without slots
+    // (saved before 1.1.0, or damaged) shows A and leaves B to be a copy.
+    void fromState (const juce::ValueTree& slots);
+
+private:
+    Contents captureLive() const;
+    void applyLive (const Contents&);
+    bool isInSlots (int parameterIndex) const;
+
+    juce::AudioProcessor& processor;
+    PresetManager& presets;
+    juce::StringArray leftOut;
+
+    mutable juce::CriticalSection lock;  // the saved state is read and written on hosts' threads
+    Slot shown = Slot::a;
+    std::optional<Contents> other;
+};

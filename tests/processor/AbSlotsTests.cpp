@@ -1,0 +1,164 @@
+// A/B: two complete settings with their presets, flipped and copied as single undo steps, seen by
+// hosts as ordinary parameter changes, and both back after a reload with the one that was shown.
+#include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+using AbSlotsTest = ProcessorFixture;
+
+// Counts the gestures a host would record.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+    int begun = 0, ended = 0;
+};
+
+juce::MemoryBlock saved (OlmaProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST_F (AbSlotsTest, AFlipKeepsBothSettingsWithTheirPresetsAndIsOneUndoStep)
+{
+    auto& p = *processor;
+    p.presetManager.applyFactoryPreset (1);
+    setReal (p.parameters, "air", 90);  // A: Pop Shine, changed
+    setReal (p.parameters, "listen", 1);
+    const auto a = snapshot (p);
+
+    GestureCounter host;
+    p.addListener (&host);
+    p.abSlots.flip();
+    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::b);
+    EXPECT_EQ (snapshot (p), a) << "B starts as a copy of A";
+    EXPECT_EQ (host.begun, 0) << "nothing changed, nothing for the host to record";
+
+    p.presetManager.applyFactoryPreset (4);  // into B, the slot shown
+    setReal (p.parameters, "trim", -3);
+    const auto b = snapshot (p);
+    const auto bName = p.presetManager.currentPresetName;
+    EXPECT_FALSE (p.presetManager.isModified());
+
+    p.abSlots.flip();
+    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::a);
+    EXPECT_EQ (snapshot (p), a);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Pop Shine");
+    EXPECT_TRUE (p.presetManager.isModified()) << "A's modified mark comes back";
+    EXPECT_GT (host.begun, 0);
+    EXPECT_EQ (host.begun, host.ended);
+    p.removeListener (&host);
+
+    // Listen is a way of hearing, not a setting: a flip leaves it as it is.
+    setReal (p.parameters, "listen", 0);
+    p.abSlots.flip();
+    EXPECT_EQ (getReal (p.parameters, "listen"), 0.0f);
+    EXPECT_EQ (p.presetManager.currentPresetName, bName);
+    auto bNow = snapshot (p);
+    bNow["listen"] = b.at ("listen");
+    EXPECT_EQ (bNow, b);
+
+    // One step each, named for what it did.
+    EXPECT_EQ (p.history.getUndoDescription(), "A/B");
+    ASSERT_TRUE (p.history.undo());
+    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::a);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Pop Shine");
+    EXPECT_FLOAT_EQ (getReal (p.parameters, "air"), 90);
+    ASSERT_TRUE (p.history.redo());
+    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::b);
+    EXPECT_EQ (p.presetManager.currentPresetName, bName);
+}
+
+TEST_F (AbSlotsTest, CopyPutsTheShownSettingsIntoTheOtherSlot)
+{
+    auto& p = *processor;
+    p.abSlots.flip();                          // B shown
+    p.presetManager.applyFactoryPreset (6);
+    const auto b = snapshot (p);
+    p.abSlots.flip();                          // A shown: defaults
+    EXPECT_NE (snapshot (p), b);
+
+    p.abSlots.copyShownToOther();
+    EXPECT_EQ (p.history.getUndoDescription(), "Copy A to B");
+    const auto a = snapshot (p);
+    p.abSlots.flip();
+    EXPECT_EQ (snapshot (p), a);
+    EXPECT_EQ (p.presetManager.currentPresetName, "Default") << "B is now A's copy";
+
+    // Undo the flip and the copy: B holds its own settings again.
+    ASSERT_TRUE (p.history.undo());
+    ASSERT_TRUE (p.history.undo());
+    p.abSlots.flip();
+    EXPECT_EQ (snapshot (p), b);
+}
+
+TEST_F (AbSlotsTest, BothSlotsComeBackOnReloadWithTheOneShown)
+{
+    auto& p = *processor;
+    p.presetManager.applyFactoryPreset (2);
+    setReal (p.parameters, "presence", 12.3f);  // A: changed
+    const auto a = snapshot (p);
+    const auto aName = p.presetManager.currentPresetName;
+    p.abSlots.flip();
+    p.presetManager.applyFactoryPreset (8);
+    setReal (p.parameters, "bypass", 1);
+    setReal (p.parameters, "match", 1);
+    const auto b = snapshot (p);
+    const auto state = saved (p);
+
+    OlmaProcessor reloaded;
+    reloaded.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (reloaded.abSlots.getShown(), AbSlots::Slot::b);
+    EXPECT_EQ (snapshot (reloaded), b);
+    reloaded.abSlots.flip();
+    auto aNow = snapshot (reloaded);
+    EXPECT_EQ (aNow.at ("match"), 1.0f) << "Level Match is not in a slot";
+    aNow["match"] = a.at ("match");
+    EXPECT_EQ (aNow, a);
+    EXPECT_EQ (reloaded.presetManager.currentPresetName, aName);
+    EXPECT_TRUE (reloaded.presetManager.isModified());
+
+    // A state saved again holds the same two slots.
+    const auto again = saved (reloaded);
+    OlmaProcessor third;
+    third.setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (third.abSlots.getShown(), AbSlots::Slot::a);
+    third.abSlots.flip();
+    auto bNow = snapshot (third);
+    bNow["match"] = b.at ("match");
+    EXPECT_EQ (bNow, b);
+}
+
+TEST_F (AbSlotsTest, DamagedSlotsFallBackToDefaults)
+{
+    // Values that are not numbers or not finite, unknown IDs and a missing slot element.
+    const juce::String xml = "<ZIVOLMA preset=\"Default\" version=\"1.1.0\"><PARAM id=\"air\" value=\"60\"/>"
+                             "<AB shown=\"A\"><SLOT name=\"B\" preset=\"X\"><VALUE id=\"air\" value=\"nan\"/>"
+                             "<VALUE id=\"presence\" value=\"1e999\"/><VALUE id=\"silk\" value=\"12\" loaded=\"inf\"/>"
+                             "<VALUE id=\"nope\" value=\"3\"/></SLOT></AB></ZIVOLMA>";
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 60);
+    processor->abSlots.flip();
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 50) << "the default";
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 40);
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "silk"), 12);
+    EXPECT_EQ (processor->presetManager.currentPresetName, "X");
+    EXPECT_FALSE (processor->presetManager.isModified()) << "a damaged loaded value counts as the slot's own";
+
+    // A state with slots that are not there (older versions): A is shown, and B becomes a copy.
+    const juce::String old = "<ZIVOLMA preset=\"Default\" version=\"1.0.0\"><PARAM id=\"air\" value=\"61\"/></ZIVOLMA>";
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (old), block);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor->abSlots.getShown(), AbSlots::Slot::a);
+    processor->abSlots.flip();
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 61);
+}
