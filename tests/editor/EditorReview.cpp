@@ -55,3 +55,31 @@ TEST_F (EditorReview, RendersBothThemesAtThreeSizes)
     // The screen is alive: the air readout shows a boost.
     EXPECT_GT (editor.getContent()->screen.orb.getDisplayedAirDb(), 1.0f);
 }
+
+TEST_F (EditorReview, RendersListenOnAndSlotBShown)
+{
+    // What a user must not miss: Listen on (its switch and the screen's caption in the warning
+    // accent), Level Match on, and B shown; at the smallest size too.
+    ThemeGuard guard;
+    OlmaProcessor processor;
+    processor.presetManager.applyFactoryPreset (1);
+    processor.abSlots.flip();
+    for (const auto* id : { "listen", "match" })
+        processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+    OlmaEditor editor (processor);
+    play (processor, editor, 2.0);
+
+    auto& content = *editor.getContent();
+    EXPECT_TRUE (content.screen.orb.isListening());
+    EXPECT_EQ (content.header.abSwitch.getShown(), 1);
+    EXPECT_EQ (content.header.copyButton.getTitle(), "Copy B to A");
+    for (bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        for (int width : { 660, 1100 })
+        {
+            editor.setSize (width, juce::roundToInt (width * 700.0f / 1100.0f));
+            render::saveForReview (render::component (editor), juce::String ("editor-listen-b-") + (light ? "light-" : "dark-") + juce::String (width));
+        }
+    }
+}

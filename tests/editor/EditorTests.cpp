@@ -39,7 +39,9 @@ TEST_F (Editor, OpensAtTheDesignLayout)
     EXPECT_EQ (c.screen.getBounds(), juce::Rectangle<int> (32, 120, 1036, 316));
     EXPECT_EQ (c.presenceKnob.getBounds(), juce::Rectangle<int> (79, 484, 110, 150));
     EXPECT_EQ (c.trimKnob.getBounds(), juce::Rectangle<int> (699, 502, 80, 120));
-    EXPECT_EQ (c.bypassToggle.getBounds(), juce::Rectangle<int> (938, 586, 130, 22));
+    EXPECT_EQ (c.cleanToggle.getBounds(), juce::Rectangle<int> (930, 487, 140, 22));
+    EXPECT_EQ (c.bypassToggle.getBounds(), juce::Rectangle<int> (930, 543, 140, 22));
+    EXPECT_EQ (c.listenToggle.getBounds(), juce::Rectangle<int> (930, 599, 140, 22));
     EXPECT_EQ (ziv::accents().primary.getARGB(), 0xFF59D8FFu);
     EXPECT_EQ (ziv::accents().secondary.getARGB(), 0xFFB48CFFu);
     EXPECT_EQ (editor->getLookAndFeel().findColour (juce::CaretComponent::caretColourId).getARGB(), 0xFF59D8FFu);

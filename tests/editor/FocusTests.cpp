@@ -89,7 +89,7 @@ TEST_F (Focus, AWindowThatGetsTheKeysGivesThemToTheEditor)
     ASSERT_TRUE (shown.window.getPeer()->isFocused());
     EXPECT_TRUE (shown.editor.hasKeyboardFocus (true)) << (focused() != nullptr ? typeid (*focused()).name() : "none");
     byHand::key (shown.window, juce::KeyPress::tabKey);
-    EXPECT_EQ (focused(), &shown.content().header.presetBox);
+    EXPECT_EQ (focused(), &shown.content().header.abSwitch);
 }
 
 TEST_F (Focus, AClickAnywhereGivesTheKeysToTheEditor)
@@ -113,7 +113,7 @@ TEST_F (Focus, AClickAnywhereGivesTheKeysToTheEditor)
     byHand::key (shown.window, juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_FLOAT_EQ (real ("air"), 50.0f);
     byHand::key (shown.window, juce::KeyPress::tabKey);
-    EXPECT_EQ (focused(), &c.header.presetBox) << (focused() != nullptr ? focused()->getTitle() : "none");
+    EXPECT_EQ (focused(), &c.header.abSwitch) << (focused() != nullptr ? focused()->getTitle() : "none");
 }
 
 TEST_F (Focus, DialogsSitInsideTheEditorsWindow)

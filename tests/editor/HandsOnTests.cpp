@@ -267,6 +267,9 @@ TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
     EXPECT_EQ (c.presenceKnob.slider.getTooltip(), "Presence: 40 %");
     EXPECT_EQ (c.cleanToggle.getTooltip(), "Clean Guard: On");
     EXPECT_EQ (c.header.nextButton.getTooltip(), "Next preset");
+    EXPECT_EQ (c.header.abSwitch.getTooltip(), "A/B: A shown (" + juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons() + " flips)");
+    EXPECT_EQ (c.header.copyButton.getTooltip(), "Copy A to B");
+    EXPECT_EQ (c.listenToggle.getTooltip(), "Listen: Off");
 
     // A name too long for the box ends in an ellipsis on screen; the tooltip has it whole.
     const juce::String longName ("A Very Long Preset Name For A Lead Vocal");
@@ -279,9 +282,10 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
 {
     ShownEditor shown (*processor);
     auto& c = shown.content();
-    const std::vector<juce::Component*> expected { &c.header.presetBox, &c.header.prevButton, &c.header.nextButton, &c.header.themeToggle,
-                                                   &c.header.gearButton, &c.presenceKnob.slider, &c.airKnob.slider, &c.silkKnob.slider,
-                                                   &c.trimKnob.slider, &c.mixKnob.slider, &c.cleanToggle, &c.stereoToggle, &c.bypassToggle };
+    const std::vector<juce::Component*> expected { &c.header.abSwitch, &c.header.copyButton, &c.header.presetBox, &c.header.prevButton,
+                                                   &c.header.nextButton, &c.header.themeToggle, &c.header.gearButton, &c.presenceKnob.slider,
+                                                   &c.airKnob.slider, &c.silkKnob.slider, &c.trimKnob.slider, &c.mixKnob.slider, &c.cleanToggle,
+                                                   &c.stereoToggle, &c.bypassToggle, &c.matchToggle, &c.listenToggle };
 
     // From the editor itself, Tab enters the controls; then the peer's Tab moves on, and wraps.
     shown.editor.grabKeyboardFocus();
@@ -360,6 +364,10 @@ TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
         { &c.cleanToggle, juce::AccessibilityRole::toggleButton, "Clean Guard" },
         { &c.stereoToggle, juce::AccessibilityRole::toggleButton, "Stereo Air" },
         { &c.bypassToggle, juce::AccessibilityRole::toggleButton, "Bypass" },
+        { &c.matchToggle, juce::AccessibilityRole::toggleButton, "Level Match" },
+        { &c.listenToggle, juce::AccessibilityRole::toggleButton, "Listen" },
+        { &c.header.abSwitch, juce::AccessibilityRole::button, "A/B" },
+        { &c.header.copyButton, juce::AccessibilityRole::button, "Copy A to B" },
         { &c.header.prevButton, juce::AccessibilityRole::button, "Previous preset" },
         { &c.header.nextButton, juce::AccessibilityRole::button, "Next preset" },
         { &c.header.themeToggle, juce::AccessibilityRole::toggleButton, "Light theme" },
@@ -543,4 +551,50 @@ TEST_F (HandsOn, ThePresetBoxFollowsTheHostARestoreAndChanges)
         for (int x = 66; x < withMark.getWidth() - 25; ++x)
             changedPixels += withMark.getPixelAt (x, y) != withoutMark.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (changedPixels, 4);
+}
+
+TEST_F (HandsOn, ABListenAndLevelMatchWorkByHand)
+{
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    processor->presetManager.applyFactoryPreset (1);  // A: Pop Shine
+
+    // A click shows B (a copy of A the first time); a preset loaded there stays B's.
+    byHand::click (c.header.abSwitch);
+    EXPECT_EQ (processor->abSlots.getShown(), AbSlots::Slot::b);
+    EXPECT_EQ (c.header.abSwitch.getShown(), 1);
+    EXPECT_EQ (c.header.copyButton.getTitle(), "Copy B to A");
+    processor->presetManager.applyFactoryPreset (5);
+    const auto bName = processor->presetManager.currentPresetName;
+
+    // The key flips back while the editor has the keys.
+    shown.editor.grabKeyboardFocus();
+    byHand::key (shown.window, juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (processor->abSlots.getShown(), AbSlots::Slot::a);
+    c.tick();
+    EXPECT_EQ (c.header.presetBox.getTooltip(), "Pop Shine");
+    EXPECT_EQ (c.header.abSwitch.getShown(), 0);
+
+    // Copy A to B, then B is Pop Shine too; undo takes the flip and the copy back one at a time.
+    byHand::click (c.header.copyButton);
+    byHand::click (c.header.abSwitch);
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+    EXPECT_EQ (processor->history.getUndoDescription(), "A/B");
+    processor->history.undo();
+    EXPECT_EQ (processor->history.getUndoDescription(), "Copy A to B");
+    processor->history.undo();
+    byHand::click (c.header.abSwitch);
+    EXPECT_EQ (processor->presetManager.currentPresetName, bName);
+
+    // Listen and Level Match are switches like the others; Listen marks the screen.
+    EXPECT_FALSE (c.screen.orb.isListening());
+    byHand::click (c.listenToggle);
+    byHand::click (c.matchToggle);
+    EXPECT_EQ (real ("listen"), 1.0f);
+    EXPECT_EQ (real ("match"), 1.0f);
+    c.tick();
+    EXPECT_TRUE (c.screen.orb.isListening());
+    byHand::click (c.listenToggle);
+    c.tick();
+    EXPECT_FALSE (c.screen.orb.isListening());
 }

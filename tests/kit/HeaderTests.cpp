@@ -321,7 +321,10 @@ TEST (Header, LaysOutItsControlsFromTheRight)
     EXPECT_EQ (header.nextButton.getBounds(), juce::Rectangle<int> (932, 28, 34, 34));
     EXPECT_EQ (header.themeToggle.getBounds(), juce::Rectangle<int> (974, 28, 62, 34));
     EXPECT_EQ (header.gearButton.getBounds(), juce::Rectangle<int> (1044, 28, 34, 34));
-    EXPECT_EQ (header.getIndexOfChildComponent (&header.gearButton), 4);  // on top
+    EXPECT_EQ (header.getIndexOfChildComponent (&header.gearButton), header.getNumChildComponents() - 1);  // on top
+    // A/B and its copy button beside the logo, on the same row.
+    EXPECT_EQ (header.abSwitch.getBounds(), juce::Rectangle<int> (138, 28, 66, 34));
+    EXPECT_EQ (header.copyButton.getBounds(), juce::Rectangle<int> (212, 28, 34, 34));
 }
 
 TEST (Header, RendersBothThemesForReview)

@@ -43,12 +43,15 @@ OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged
       mixKnob (p.parameters, ParameterIDs::mix, "MIX", 80, percentText, false),
       cleanToggle (p.parameters, ParameterIDs::clean, "CLEAN"),
       stereoToggle (p.parameters, ParameterIDs::stereo, "STEREO AIR"),
-      bypassToggle (p.parameters, ParameterIDs::bypass, "BYPASS")
+      bypassToggle (p.parameters, ParameterIDs::bypass, "BYPASS"),
+      matchToggle (p.parameters, ParameterIDs::match, "LEVEL MATCH"),
+      listenToggle (p.parameters, ParameterIDs::listen, "LISTEN")
 {
     // In the layout's order, which is also the keyboard's.
     int order = 0;
     for (auto* child : std::initializer_list<juce::Component*> { &header, &screen, &presenceKnob, &airKnob, &silkKnob, &trimKnob,
-                                                                 &mixKnob, &cleanToggle, &stereoToggle, &bypassToggle })
+                                                                 &mixKnob, &cleanToggle, &stereoToggle, &bypassToggle, &matchToggle,
+                                                                 &listenToggle })
     {
         addAndMakeVisible (child);
         child->setExplicitFocusOrder (++order);
@@ -69,6 +72,12 @@ OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged
         refreshPresetName();
     };
     header.gearButton.onClick = [this] { showGearMenu(); };
+    header.abSwitch.setTitle ("A/B");
+    header.abSwitch.setHint (juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons() + " flips");
+    header.abSwitch.onPress = [this] { flipSlots(); };
+    header.copyButton.onClick = [this] { copySlot(); };
+    listenToggle.setWarnsWhenOn (true);
+    showSlots();
 
     setSize (1100, 700);
 }
@@ -81,12 +90,34 @@ void OlmaContent::refreshPresetName()
     header.presetBox.setModified (processor.presetManager.isModified());
 }
 
+void OlmaContent::showSlots()
+{
+    const int shown = processor.abSlots.getShown() == AbSlots::Slot::b ? 1 : 0;
+    if (shown == header.abSwitch.getShown() && header.copyButton.getTitle().isNotEmpty())
+        return;  // the tick's usual case: nothing to build
+    header.abSwitch.setShown (shown);
+    header.copyButton.setTitle (shown == 1 ? "Copy B to A" : "Copy A to B");
+}
+
+void OlmaContent::flipSlots()
+{
+    processor.abSlots.flip();
+    showSlots();
+    refreshPresetName();
+}
+
+void OlmaContent::copySlot()
+{
+    processor.abSlots.copyShownToOther();
+}
+
 void OlmaContent::tick()
 {
     // The host may automate, change the program, restore a project or undo at any time.
     for (auto* knob : { &presenceKnob, &airKnob, &silkKnob, &trimKnob, &mixKnob })
         knob->followParameter();
     refreshPresetName();
+    showSlots();  // a restore or an undo may show the other slot
     screen.tick();
 }
 
@@ -111,9 +142,13 @@ void OlmaContent::resized()
     silkKnob.setBounds (470, 484, 110, 150);
     trimKnob.setBounds (699, 502, 80, 120);
     mixKnob.setBounds (819, 502, 80, 120);
-    cleanToggle.setBounds (938, 510, 130, 22);
-    stereoToggle.setBounds (938, 548, 130, 22);
-    bypassToggle.setBounds (938, 586, 130, 22);
+    // The switches in one column: the sound's two, then the three for judging it.
+    int y = 487;
+    for (auto* toggle : { &cleanToggle, &stereoToggle, &bypassToggle, &matchToggle, &listenToggle })
+    {
+        toggle->setBounds (930, y, 140, 22);
+        y += 28;
+    }
 }
 
 void OlmaContent::paint (juce::Graphics& g)

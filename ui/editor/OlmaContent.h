@@ -10,7 +10,7 @@
 
 class OlmaProcessor;
 
-// The editor's 1100 × 700 design-size content: header, screen, five knobs and three switches
+// The editor's 1100 × 700 design-size content: header (with A/B), screen, five knobs and five switches
 // bound to the parameters, and the backdrop behind them. The backdrop (background, glows, panels,
 // footer) is a kept picture: drawn anew only when the size, the scale, the theme or the accents change.
 class OlmaContent : public juce::Component
@@ -39,10 +39,15 @@ public:
     ziv::Header header;
     OlmaScreen screen;
     ziv::Knob presenceKnob, airKnob, silkKnob, trimKnob, mixKnob;
-    ziv::Toggle cleanToggle, stereoToggle, bypassToggle;
+    ziv::Toggle cleanToggle, stereoToggle, bypassToggle, matchToggle, listenToggle;
+
+    // A/B: shows the other slot; copies the shown slot into the other.
+    void flipSlots();
+    void copySlot();
 
 private:
     void showGearMenu();
+    void showSlots();
     void drawBackdrop (ziv::Canvas&);
 
     ziv::KeptPicture backdrop { ziv::KeptPicture::Coverage::opaque };

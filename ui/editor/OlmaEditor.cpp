@@ -48,6 +48,8 @@ bool OlmaEditor::keyPressed (const juce::KeyPress& key)
             return content->undo(), true;
         if ((code == 'z' && mods.isShiftDown()) || (code == 'y' && ! mods.isShiftDown()))
             return content->redo(), true;
+        if (code == 'b' && ! mods.isShiftDown())
+            return content->flipSlots(), true;
     }
     return ScaledEditor::keyPressed (key);
 }

@@ -74,6 +74,14 @@ void OlmaOrb::push (float target)
         repaint (getReadoutArea());
 }
 
+void OlmaOrb::setListening (bool on)
+{
+    if (on == listening)
+        return;
+    listening = on;
+    repaint (getReadoutArea());
+}
+
 OlmaOrb::ShownReadout OlmaOrb::shownReadout (float airDb)
 {
     ShownReadout shown;
@@ -125,7 +133,7 @@ juce::Rectangle<float> OlmaOrb::numberBox() const
 
 juce::Rectangle<float> OlmaOrb::captionBox() const
 {
-    return { centre.x - 60.0f, centre.y + 28.0f, 120.0f, 14.0f };
+    return { centre.x - 90.0f, centre.y + 28.0f, 180.0f, 14.0f };
 }
 
 juce::Rectangle<int> OlmaOrb::getReadoutArea() const
@@ -268,5 +276,8 @@ void OlmaOrb::drawReadout (juce::Graphics& g)
     g.setColour (p.text);
     g.setFont (ziv::makeFont (52.0f, 2));
     g.drawText ("+" + juce::String (shownReadout (displayedAirDb).text.data()), numberBox(), juce::Justification::centred, true);
-    ziv::drawCaption (g, "dB AIR", captionBox(), p.textSecondary, 10.5f, 3.0f, juce::Justification::centred);
+    if (listening)
+        ziv::drawCaption (g, "LISTEN: ADDED ONLY", captionBox(), ziv::accents().warning, 10.5f, 2.0f, juce::Justification::centred);
+    else
+        ziv::drawCaption (g, "dB AIR", captionBox(), p.textSecondary, 10.5f, 3.0f, juce::Justification::centred);
 }

@@ -31,6 +31,11 @@ public:
     // particles on, and repaints what moved.
     void push (float airGainDb);
 
+    // While Listen is on the caption says so, in the warning accent: the output is then only what
+    // the enhancement adds, and a Listen left on by mistake must be hard to miss.
+    void setListening (bool);
+    bool isListening() const noexcept { return listening; }
+
     void paint (juce::Graphics&) override;
 
     // The number with its glow and caption, which repaint when what the number shows changes.
@@ -72,6 +77,7 @@ private:
 
     juce::Point<float> centre;
     float displayedAirDb = 0.0f;
+    bool listening = false;
     float phase = 0.0f;
     std::vector<Particle> particles;
     ziv::KeptPicture plate { ziv::KeptPicture::Coverage::opaque }, numberGlow;

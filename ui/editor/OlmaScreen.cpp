@@ -38,6 +38,7 @@ void OlmaScreen::showSettings()
     const auto value = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
     curve.show (processor.getEngineSampleRate(), value (ParameterIDs::presence), value (ParameterIDs::air));
     guard.setCleanGuard (value (ParameterIDs::clean) > 0.5f);
+    orb.setListening (value (ParameterIDs::listen) > 0.5f);
 }
 
 void OlmaScreen::tick()

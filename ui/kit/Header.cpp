@@ -12,6 +12,7 @@ namespace
 constexpr float rowY = 28.0f, rowHeight = 34.0f;
 // Wide enough for a preset name of sixteen letters whole ("Parallel Sparkle"), and clear of the lettering.
 constexpr int presetBoxWidth = 174, presetBoxGap = 8;
+constexpr int abSwitchX = 138, abSwitchWidth = 66;
 constexpr float letteringHeight = 46.0f, letteringCentreY = 34.0f;
 constexpr int glowRadius = 14;
 
@@ -61,7 +62,7 @@ Header::Header (juce::String titleText, juce::String subtitleText)
 
     // Left to right, which is also the keyboard's order.
     int order = 0;
-    for (auto* child : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &themeToggle, &gearButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &abSwitch, &copyButton, &presetBox, &prevButton, &nextButton, &themeToggle, &gearButton })
     {
         addAndMakeVisible (child);
         child->setExplicitFocusOrder (++order);
@@ -78,6 +79,9 @@ void Header::resized()
     nextButton.setBounds (W - 168, y, 34, h);
     prevButton.setBounds (W - 210, y, 34, h);
     presetBox.setBounds (W - 210 - presetBoxGap - presetBoxWidth, y, presetBoxWidth, h);
+    // Beside the logo, where the bar has room; the preset group keeps its place.
+    abSwitch.setBounds (abSwitchX, y, abSwitchWidth, h);
+    copyButton.setBounds (abSwitchX + abSwitchWidth + presetBoxGap, y, 34, h);
 }
 
 void Header::paint (juce::Graphics& g)

@@ -2,13 +2,15 @@
 
 #include "KeptPicture.h"
 #include "IconButton.h"
+#include "PairSwitch.h"
 #include "PresetBox.h"
 #include "ThemeToggle.h"
 
 namespace ziv
 {
-// The editor's top bar: the logo, the product's lettering with its glowing "V-", a tracked
-// subtitle, and on the right the preset box, previous/next, the theme toggle and the gear.
+// The editor's top bar: the logo with the A/B switch and its copy button beside it, the product's
+// lettering with its glowing "V-", a tracked subtitle, and on the right the preset box,
+// previous/next, the theme toggle and the gear.
 class Header : public juce::Component
 {
 public:
@@ -18,6 +20,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    PairSwitch abSwitch { "A", "B" };
+    IconButton copyButton { IconButton::copy };
     PresetBox presetBox;
     IconButton prevButton { IconButton::previous };
     IconButton nextButton { IconButton::next };

@@ -57,6 +57,18 @@ void IconButton::paint (juce::Graphics& g)
         return;
     }
 
+    if (kind == copy)
+    {
+        // Two sheets, the front one over the back one's corner.
+        const juce::Rectangle<float> back (cx - 6.0f, cy - 6.5f, 9.0f, 10.0f), front (cx - 3.0f, cy - 3.5f, 9.0f, 10.0f);
+        g.drawRoundedRectangle (back, 2.0f, 1.6f);
+        g.setColour (palette().controlFill);
+        g.fillRoundedRectangle (front.expanded (0.8f), 2.5f);
+        g.setColour (juce::Colour (lightTheme.load() ? 0xFF3B4458 : 0xFFC9D1DF));
+        g.drawRoundedRectangle (front, 2.0f, 1.6f);
+        return;
+    }
+
     const float s = kind == previous ? -1.0f : 1.0f;
     juce::Path chevron;
     chevron.startNewSubPath (cx - 2.5f * s, cy - 5.0f);

@@ -7,12 +7,12 @@ namespace ziv
 // Fills and outlines the rounded face of the kit's small buttons; the outline shows hover.
 void drawButtonFace (juce::Graphics&, juce::Rectangle<float> face, bool hovered);
 
-// A small rounded button showing a chevron or a gear; its title names it for tooltips and
+// A small rounded button showing a chevron, a gear or two sheets (copy); its title names it for tooltips and
 // assistive technology.
 class IconButton : public PressableControl
 {
 public:
-    static constexpr int previous = 0, next = 1, gear = 2;  // any other kind draws the right chevron
+    static constexpr int previous = 0, next = 1, gear = 2, copy = 3;  // any other kind draws the right chevron
 
     explicit IconButton (int kind);
 

@@ -43,7 +43,11 @@ void Toggle::paint (juce::Graphics& g)
 
     if (on)
     {
-        g.setGradientFill (juce::ColourGradient (accents().primary, 0.0f, 0.0f, accents().secondary, trackWidth, 0.0f, false));
+        const auto& a = accents();
+        if (warnsWhenOn)
+            g.setGradientFill (juce::ColourGradient (a.warning, 0.0f, 0.0f, a.warning.interpolatedWith (a.secondary, 0.35f), trackWidth, 0.0f, false));
+        else
+            g.setGradientFill (juce::ColourGradient (a.primary, 0.0f, 0.0f, a.secondary, trackWidth, 0.0f, false));
         g.fillRoundedRectangle (0.0f, t, trackWidth, trackHeight, 9.0f);
     }
     else

@@ -21,10 +21,14 @@ public:
 
     bool isOn() const noexcept { return on; }
 
+    // For a switch that must not be left on by mistake: on, its track is in the warning accent.
+    void setWarnsWhenOn (bool warns) { warnsWhenOn = warns; repaint(); }
+
 private:
     juce::String caption;
     juce::ParameterAttachment attachment;
     bool on = false;  // the last value the parameter reported
+    bool warnsWhenOn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };
