@@ -3,7 +3,10 @@
 #include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
 
+#include "DemoVoice.h"
 #include "engine/Signals.h"
+
+#include <ebur128.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -238,4 +241,77 @@ TEST_F (RenderTool, TheTrimIsInForceFromTheFirstSample)
     ASSERT_EQ (rendered.getNumSamples(), 4800);
     for (int i : { 0, 1, 2, 100, 4799 })
         EXPECT_NEAR (rendered.getSample (0, i), dry.getSample (0, i) * 3.9810717f, 1e-5f) << "sample " << i;
+}
+
+TEST_F (RenderTool, ListenAndLevelMatchOnTheDemoVoice)
+{
+    // 12 s of the demo voice; three presets each rendered as processed, bypassed with Level Match,
+    // bypassed without it, and listened to.
+    const double rate = 48000;
+    auto voice = makeDemoVoice (rate, 12.0, 2);
+    const auto input = file ("voice.wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (input.createOutputStream().release(), rate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
+    }
+    const auto dry = readAudio (input);
+
+    // Short-term loudness (the 3 s before `seconds`), as libebur128 measures it.
+    const auto shortTerm = [&] (const juce::AudioBuffer<float>& audio, double seconds)
+    {
+        auto* meter = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_S);
+        const auto end = (int) (seconds * rate);
+        std::vector<float> frames ((size_t) end * 2);
+        for (int i = 0; i < end; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                frames[(size_t) i * 2 + (size_t) ch] = audio.getSample (ch, i);
+        ebur128_add_frames_float (meter, frames.data(), (size_t) end);
+        double lufs = 0;
+        ebur128_loudness_shortterm (meter, &lufs);
+        ebur128_destroy (&meter);
+        return lufs;
+    };
+
+    for (const juce::String preset : { "Pop Shine", "Wide Air", "Podcast Clarity" })
+    {
+        const auto render = [&] (const juce::String& name, juce::StringArray sets)
+        {
+            // A trim too, so that the processed output is clearly louder than the input.
+            juce::StringArray args { input.getFullPathName(), file (name).getFullPathName(), "--preset", preset, "--set", "trim=4" };
+            for (const auto& s : sets)
+                args.addArray ({ "--set", s });
+            const auto result = run (args);
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            return readAudio (file (name));
+        };
+        const auto processed = render ("processed.wav", {});
+        const auto matched = render ("matched.wav", { "bypass=1", "match=1" });
+        const auto bypassed = render ("bypassed.wav", { "bypass=1" });
+        const auto listened = render ("listen.wav", { "listen=1" });
+        ASSERT_EQ (matched.getNumSamples(), dry.getNumSamples());
+
+        // Level Match: bypassed at the processed loudness, inside phrases and just after them.
+        double differenceWithout = 0;
+        for (const double at : { 5.0, 8.0, 11.5 })
+        {
+            EXPECT_NEAR (shortTerm (matched, at), shortTerm (processed, at), 0.5) << preset << " at " << at << " s";
+            differenceWithout = std::max (differenceWithout, std::abs (shortTerm (bypassed, at) - shortTerm (processed, at)));
+        }
+        EXPECT_GT (differenceWithout, 3.0) << preset << ": without Level Match the comparison is not at equal loudness";
+        // Without it, Bypass is the input as before (up to the mid/side round trip's last bit).
+        EXPECT_LT (maxDifference (bypassed, dry), 1e-7f) << preset;
+
+        // Listen: what the preset adds, so that with the input at the output gain it is the processed output.
+        const float gain = juce::Decibels::decibelsToGain (4.0f);
+        float worst = 0, loudest = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < dry.getNumSamples(); ++i)
+            {
+                worst = std::max (worst, std::abs (listened.getSample (ch, i) + dry.getSample (ch, i) * gain - processed.getSample (ch, i)));
+                loudest = std::max (loudest, std::abs (listened.getSample (ch, i)));
+            }
+        EXPECT_LT (worst, 1e-5f) << preset;
+        EXPECT_GT (loudest, 0.01f) << preset;
+    }
 }
