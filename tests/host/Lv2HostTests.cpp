@@ -74,6 +74,7 @@ struct Lv2Host : TempDocuments
     static constexpr Range ranges[] = {
         { "Presence", 0, 100, 40 }, { "Air", 0, 100, 50 }, { "Silk", 0, 100, 40 }, { "Trim", -12, 12, 0 },
         { "Mix", 0, 100, 100 }, { "Clean Guard", 0, 1, 1 }, { "Stereo Air", 0, 1, 0 }, { "Bypass", 0, 1, 0 },
+        { "Listen", 0, 1, 0 }, { "Level Match", 0, 1, 0 },
     };
 
     // Sets a parameter by its real value, as an LV2 host's patch:Set does.
@@ -101,12 +102,12 @@ TEST_F (Lv2Host, FoundAsOneEffectByDorim)
     EXPECT_EQ (description.numOutputChannels, 2);
 }
 
-TEST_F (Lv2Host, TheEightParametersWithTheirNamesRangesAndDefaults)
+TEST_F (Lv2Host, TheParametersWithTheirNamesRangesAndDefaults)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    // The host's own bypass (the lv2:enabled port) stands beside the plug-in's eight parameters
+    // The host's own bypass (the lv2:enabled port) stands beside the plug-in's ten parameters
     // and drives the plug-in's "Bypass".
     ASSERT_NE (instance->getBypassParameter(), nullptr);
     juce::StringArray names;
@@ -114,7 +115,7 @@ TEST_F (Lv2Host, TheEightParametersWithTheirNamesRangesAndDefaults)
         if (p != instance->getBypassParameter())
             names.add (p->getName (64));
     names.sort (false);
-    EXPECT_EQ (names.joinIntoString (","), "Air,Bypass,Clean Guard,Mix,Presence,Silk,Stereo Air,Trim");
+    EXPECT_EQ (names.joinIntoString (","), "Air,Bypass,Clean Guard,Level Match,Listen,Mix,Presence,Silk,Stereo Air,Trim");
 
     for (const auto& r : ranges)
     {

@@ -78,18 +78,20 @@ TEST_F (Vst3Host, ParametersAndProgramsInHostOrder)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    // The eight, then the framework's program-change parameter (which hosts keep to their program
-    // list); no second "Bypass": the plug-in's own carries the VST3 bypass flag.
+    // The ten (the eight of 1.0.0, then Listen and Level Match since 1.1.0), then the framework's
+    // program-change parameter (which hosts keep to their program list); no second "Bypass": the
+    // plug-in's own carries the VST3 bypass flag.
     const auto& params = instance->getParameters();
-    ASSERT_EQ (params.size(), 9);
-    EXPECT_EQ (params[8]->getName (64), "Program");
+    ASSERT_EQ (params.size(), 11);
+    EXPECT_EQ (params[10]->getName (64), "Program");
     ASSERT_NE (instance->getBypassParameter(), nullptr);
     EXPECT_EQ (instance->getBypassParameter(), params[7]);
-    const char* names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass" };
+    const char* names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass", "Listen", "Level Match" };
     const char* texts[] = { "40 %", "50 %", "40 %", "0.0 dB", "100 %" };
     // The VST3 parameter IDs hosts keep in their projects and automation: released, never to change.
-    const char* vst3Ids[] = { "870817019", "96586", "3530325", "3568674", "108124", "94746185", "1255118840", "773352680" };
-    for (int i = 0; i < 8; ++i)
+    const char* vst3Ids[] = { "870817019", "96586", "3530325", "3568674", "108124", "94746185", "1255118840", "773352680",
+                              "1044975047", "103668165" };
+    for (int i = 0; i < 10; ++i)
     {
         EXPECT_EQ (params[i]->getName (64), names[i]) << i;
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
