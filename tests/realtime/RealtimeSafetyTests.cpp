@@ -12,6 +12,7 @@ struct Setting
 {
     float presence, air, silk, trim, mix;
     bool clean, stereo, bypass;
+    bool listen = false, match = false;
 };
 
 void apply (OlmaProcessor& p, const Setting& s)
@@ -24,6 +25,8 @@ void apply (OlmaProcessor& p, const Setting& s)
     setReal (p.parameters, "clean", s.clean ? 1.0f : 0.0f);
     setReal (p.parameters, "stereo", s.stereo ? 1.0f : 0.0f);
     setReal (p.parameters, "bypass", s.bypass ? 1.0f : 0.0f);
+    setReal (p.parameters, "listen", s.listen ? 1.0f : 0.0f);
+    setReal (p.parameters, "match", s.match ? 1.0f : 0.0f);
 }
 } // namespace
 
@@ -46,6 +49,7 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
         { 40, 50, 40, 0, 100, true, false, false },  { 100, 100, 100, 12, 100, false, true, false },
         { 0, 0, 0, -12, 0, true, true, true },       { 70, 80, 50, 3, 50, false, false, true },
         { 100, 100, 0, 0, 100, true, true, false },
+        { 60, 90, 30, 4, 100, true, false, false, true, true }, { 60, 90, 30, 4, 100, true, false, true, true, true },
     };
     for (int channels : { 1, 2 })
     {
