@@ -161,10 +161,10 @@ void AbSlots::fromState (const juce::ValueTree& slots)
                 continue;
             const auto saved = slot.getChildWithProperty ("id", p->getParameterID());
             const auto normalised = [p] (float real) { return p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (real)); };
-            if (const auto v = savedValue (saved, "value"))
-                c.values[(size_t) i] = normalised (*v);
-            c.preset.loadedValues[(size_t) i] = savedValue (saved, "loaded").has_value() ? normalised (*savedValue (saved, "loaded"))
-                                                                                          : c.values[(size_t) i];
+            if (const auto value = savedValue (saved, "value"))
+                c.values[(size_t) i] = normalised (*value);
+            const auto loaded = savedValue (saved, "loaded");
+            c.preset.loadedValues[(size_t) i] = loaded.has_value() ? normalised (*loaded) : c.values[(size_t) i];
         }
         s.other = std::move (c);
     }
