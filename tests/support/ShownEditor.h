@@ -33,8 +33,9 @@ struct ShownEditor
         window.setVisible (true);
         window.toFront (true);
         pump();
-        // The display gives the window the keys a moment later.
-        for (int i = 0; i < 50 && window.getPeer() != nullptr && ! window.getPeer()->isFocused(); ++i)
+        // The display gives the window the keys a moment later (on a busy machine, up to seconds:
+        // a late arrival would move the keys back to where they were, in the middle of a test).
+        for (int i = 0; i < 300 && window.getPeer() != nullptr && ! window.getPeer()->isFocused(); ++i)
             pump (10);
     }
     ~ShownEditor() { window.clearContentComponent(); }
@@ -62,7 +63,7 @@ inline void click (juce::Component& target, juce::ModifierKeys button = juce::Mo
     peer->handleMouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 60);
     // A click brings its window to the front: the display's answer comes back a moment later.
     pump (20);
-    for (int i = 0; i < 50 && ! peer->isFocused(); ++i)
+    for (int i = 0; i < 300 && ! peer->isFocused(); ++i)
         pump (10);
     pump (100);  // and the window's own news of it, which a busy machine delivers late
 }
