@@ -3,6 +3,7 @@
 #include "common/ProductInfo.h"
 #include "common/QuotedName.h"
 #include "common/UntrustedXml.h"
+#include "processor/ParameterValues.h"
 
 namespace
 {
@@ -86,10 +87,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::ve
 
 std::vector<float> PresetManager::currentValues() const
 {
-    std::vector<float> values;
-    for (auto* p : valueTreeState->processor.getParameters())
-        values.push_back (p->getValue());
-    return values;
+    return parameterValues::capture (valueTreeState->processor);
 }
 
 PresetManager::Selection PresetManager::getSelection() const

@@ -1,5 +1,6 @@
 #include "AbSlots.h"
 
+#include "ParameterValues.h"
 #include "common/UntrustedXml.h"
 
 namespace
@@ -42,25 +43,12 @@ bool AbSlots::isInSlots (int index) const
 
 AbSlots::Contents AbSlots::captureLive() const
 {
-    Contents c;
-    for (auto* p : processor.getParameters())
-        c.values.push_back (p->getValue());
-    c.preset = presets.getSelection();
-    return c;
+    return { parameterValues::capture (processor), presets.getSelection() };
 }
 
 void AbSlots::applyLive (const Contents& c)
 {
-    const auto& parameters = processor.getParameters();
-    for (int i = 0; i < parameters.size() && i < (int) c.values.size(); ++i)
-    {
-        auto* p = parameters.getUnchecked (i);
-        if (! isInSlots (i) || p->getValue() == c.values[(size_t) i])
-            continue;
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (c.values[(size_t) i]);
-        p->endChangeGesture();
-    }
+    parameterValues::setAsGestures (processor, c.values, [this] (int i) { return isInSlots (i); });
     presets.setSelection (c.preset);
 }
 

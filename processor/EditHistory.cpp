@@ -1,5 +1,7 @@
 #include "EditHistory.h"
 
+#include "ParameterValues.h"
+
 class EditHistory::Step : public juce::UndoableAction
 {
 public:
@@ -94,8 +96,7 @@ void EditHistory::clear()
 EditHistory::Snapshot EditHistory::capture() const
 {
     Snapshot s;
-    for (auto* parameter : processor.getParameters())
-        s.values.push_back (parameter->getValue());
+    s.values = parameterValues::capture (processor);
     s.preset = presets.getSelection();
     s.slots = slots.capture();
     return s;
@@ -104,17 +105,7 @@ EditHistory::Snapshot EditHistory::capture() const
 void EditHistory::restore (const Snapshot& s)
 {
     const juce::ScopedValueSetter<bool> quiet (restoring, true);
-    const auto& parameters = processor.getParameters();
-    for (int i = 0; i < parameters.size() && i < (int) s.values.size(); ++i)
-    {
-        auto* parameter = parameters.getUnchecked (i);
-        if (parameter->getValue() == s.values[(size_t) i])
-            continue;
-        // A gesture, so that a host writing automation records the change.
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (s.values[(size_t) i]);
-        parameter->endChangeGesture();
-    }
+    parameterValues::setAsGestures (processor, s.values);
     presets.setSelection (s.preset);
     slots.restore (s.slots);
 }

@@ -6,10 +6,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Undo and redo of what the user does to the parameters: one step per gesture (a drag, a click,
-// a typed value), a preset load one step, and quick repeats on one control (wheel notches,
-// arrow keys) one step together. A step holds every parameter and the preset selection before
-// and after, so undo also brings back the preset's name; an A/B flip or copy is one step too. Host automation makes no step. Lives
-// with the processor, so it outlasts the editor; it is never saved. Message thread only.
+// a typed value), a preset load one step, an A/B flip or copy one step, and quick repeats on one
+// control (wheel notches, arrow keys) one step together. A step holds every parameter, the preset
+// selection and the A/B slots before and after, so undo also brings back the preset's name. Host
+// automation makes no step. Lives with the processor, so it outlasts the editor; it is never
+// saved. Message thread only.
 class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
