@@ -323,11 +323,13 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
             bypass += (to.bypass - bypass) * outputGlide;
             match += (to.match - match) * outputGlide;
             gain *= 1.0f + (match - 1.0f) * bypass;
-            Float4 processed = x + (shelfOut - x) * Float4::splat (mix);
-            if constexpr (! stereo)
-                processed = processed * Float4::make (1.0f, 0.0f, 1.0f, 0.0f);  // the side lane keeps stale state in mono
-            if (matching)
+            if (matching)  // (not while the gain only glides back after Level Match went off)
+            {
+                Float4 processed = x + (shelfOut - x) * Float4::splat (mix);
+                if constexpr (! stereo)
+                    processed = processed * Float4::make (1.0f, 0.0f, 1.0f, 0.0f);  // the side lane keeps stale state in mono
                 levelMatch.add (Float4::lowPairs (x, processed));
+            }
         }
         const float midOut = blended.lane0();
         const float sideOut = stereo ? blended.lane1() : 0.0f;

@@ -54,7 +54,6 @@ public:
     float getHarshness() const noexcept         { return harshness; }
     float getWetAmount() const noexcept         { return wetAmount; }
     float getTrimGain() const noexcept          { return trimGain; }
-    float getListenAmount() const noexcept      { return listenAmount; }
     float getMatchGain() const noexcept         { return matchGain; }
 
 private:

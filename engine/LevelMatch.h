@@ -68,7 +68,7 @@ public:
     float gain (float trimGain) const noexcept;
 
 private:
-    static constexpr int pieces = 30;  // windowSeconds / pieceSeconds
+    static constexpr int pieces = (int) (windowSeconds / pieceSeconds + 0.5f);
 
     void finishPiece() noexcept;
 
