@@ -151,8 +151,7 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto state = parameters.copyState();
     state.setProperty (presetProperty, presetManager.getNameForState(), nullptr);
     state.setProperty (versionProperty, product::version, nullptr);
-    state.removeChild (state.getChildWithName (AbSlots::stateTag), nullptr);
-    state.appendChild (abSlots.toState(), nullptr);
+    state.appendChild (abSlots.toState(), nullptr);  // the live tree never holds the slots (a restore takes them out)
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
