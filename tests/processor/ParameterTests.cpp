@@ -1,39 +1,16 @@
 #include "processor/Parameters.h"
+#include "support/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A processor that only holds the parameters.
-struct ParameterHost : juce::AudioProcessor
-{
-    ParameterHost() : state (*this, nullptr, "ZIVOLMA", createParameterLayout()) {}
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
-};
-
 const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 } // namespace
 
 TEST (Parameters, HostOrderNamesRangesAndDefaults)
 {
-    ParameterHost host;
+    ParameterHost host (createParameterLayout());
     struct Expected { const char* id; const char* name; float start, end, def, interval; };
     const Expected expected[] = {
         { "presence", "Presence", 0, 100, 40, 0.1f }, { "air", "Air", 0, 100, 50, 0.1f },
@@ -89,7 +66,7 @@ TEST (Parameters, DecibelTextUsesTheTrueMinusSign)
 
 TEST (Parameters, HostTextComesFromTheFormatters)
 {
-    ParameterHost host;
+    ParameterHost host (createParameterLayout());
     auto* presence = host.state.getParameter ("presence");
     auto* trim = host.state.getParameter ("trim");
     EXPECT_EQ (presence->getText (presence->convertTo0to1 (40.0f), 10), "40 %");

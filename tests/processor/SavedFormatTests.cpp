@@ -3,6 +3,7 @@
 // and order, which hosts and files refer to, never change.
 #include "processor/OlmaProcessor.h"
 #include "processor/Parameters.h"
+#include "support/ParameterHost.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
 
@@ -103,7 +104,7 @@ namespace
 {
 // Version 1.0.0's reading of a state, as it was: its eight parameters in a tree of the saved
 // type, the saved XML read strictly and handed to the tree whole.
-struct Version100Reader : juce::AudioProcessor
+struct Version100Reader : ParameterHost
 {
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
@@ -120,29 +121,13 @@ struct Version100Reader : juce::AudioProcessor
                onOff ("bypass", "Bypass", false));
         return l;
     }
-    Version100Reader() : state (*this, nullptr, "ZIVOLMA", layout()) {}
-    const juce::String getName() const override { return "1.0.0"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
+    Version100Reader() : ParameterHost (layout()) {}
     void setStateInformation (const void* data, int size) override
     {
         const auto xml = getXmlFromBinary (data, size);
         if (xml != nullptr && xml->hasTagName ("ZIVOLMA"))
             state.replaceState (juce::ValueTree::fromXml (*xml));
     }
-    juce::AudioProcessorValueTreeState state;
 };
 } // namespace
 
