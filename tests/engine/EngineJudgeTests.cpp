@@ -3,7 +3,8 @@
 #include "EngineHarness.h"
 #include "Signals.h"
 
-#include <ebur128.h>
+#include "support/ShortTermLoudness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,20 +56,12 @@ Channels run (EngineSettings s, const Channels& input, int block = 256)
     return out;
 }
 
-// Short-term loudness (the last 3 s) of `audio` up to `end`, as libebur128 measures it.
 double shortTermLufs (const Channels& audio, size_t end)
 {
-    const auto channels = (unsigned int) audio.size();
-    auto* meter = ebur128_init (channels, (unsigned long) fs, EBUR128_MODE_S);
-    std::vector<float> frames (end * channels);
-    for (size_t i = 0; i < end; ++i)
-        for (unsigned int ch = 0; ch < channels; ++ch)
-            frames[i * channels + ch] = audio[ch][i];
-    ebur128_add_frames_float (meter, frames.data(), end);
-    double lufs = 0;
-    ebur128_loudness_shortterm (meter, &lufs);
-    ebur128_destroy (&meter);
-    return lufs;
+    std::vector<const float*> channels;
+    for (const auto& ch : audio)
+        channels.push_back (ch.data());
+    return ::shortTermLufs (channels, end, fs);
 }
 } // namespace
 

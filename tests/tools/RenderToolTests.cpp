@@ -1,12 +1,12 @@
 // Runs the built ziv-olma-render on real files, as a user would.
 #include "processor/OlmaProcessor.h"
 #include "support/ProcessorRender.h"
+#include "support/ShortTermLoudness.h"
 #include "support/TempDocuments.h"
 
 #include "DemoVoice.h"
 #include "engine/Signals.h"
 
-#include <ebur128.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -257,20 +257,9 @@ TEST_F (RenderTool, ListenAndLevelMatchOnTheDemoVoice)
     }
     const auto dry = readAudio (input);
 
-    // Short-term loudness (the 3 s before `seconds`), as libebur128 measures it.
     const auto shortTerm = [&] (const juce::AudioBuffer<float>& audio, double seconds)
     {
-        auto* meter = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_S);
-        const auto end = (int) (seconds * rate);
-        std::vector<float> frames ((size_t) end * 2);
-        for (int i = 0; i < end; ++i)
-            for (int ch = 0; ch < 2; ++ch)
-                frames[(size_t) i * 2 + (size_t) ch] = audio.getSample (ch, i);
-        ebur128_add_frames_float (meter, frames.data(), (size_t) end);
-        double lufs = 0;
-        ebur128_loudness_shortterm (meter, &lufs);
-        ebur128_destroy (&meter);
-        return lufs;
+        return shortTermLufs ({ audio.getReadPointer (0), audio.getReadPointer (1) }, (size_t) (seconds * rate), rate);
     };
 
     for (const juce::String preset : { "Pop Shine", "Wide Air", "Podcast Clarity" })
