@@ -92,7 +92,7 @@ std::vector<float> PresetManager::currentValues() const
 
 PresetManager::Selection PresetManager::getSelection() const
 {
-    return { currentPresetName, loadedValues };
+    return { currentPresetName, loadedValues, currentIsUserFile };
 }
 
 void PresetManager::setCurrentPresetName (juce::String name)
@@ -117,6 +117,7 @@ void PresetManager::setSelection (Selection selection)
 {
     setCurrentPresetName (std::move (selection.name));
     loadedValues = std::move (selection.loadedValues);
+    currentIsUserFile = selection.userFile;
 }
 
 bool PresetManager::isModified() const noexcept
@@ -136,6 +137,13 @@ void PresetManager::adoptRestoredPreset (const juce::String& name)
 {
     setCurrentPresetName (name);
     loadedValues = currentValues();
+    currentIsUserFile = false;
+    // Unnamed settings (their preset deleted) count as changed, as they did when saved.
+    if (name.isEmpty())
+    {
+        loadedValues.clear();
+        return;
+    }
 
     const auto& all = valueTreeState->processor.getParameters();
     const auto setLoaded = [&] (const juce::String& id, float realValue)
@@ -156,12 +164,15 @@ void PresetManager::adoptRestoredPreset (const juce::String& name)
         }
 
     if (const auto root = readPresetFile (getUserPresetFile (name)))
+    {
+        currentIsUserFile = isUserPresetName (name);
         for (auto* element : root->getChildIterator())
             if (element->getTagName().equalsIgnoreCase (parameterTag) && isManaged (element->getStringAttribute ("id")))
             {
                 const auto value = untrusted::parseNumber (element->getStringAttribute ("v"));
                 setLoaded (element->getStringAttribute ("id"), std::isnan (value) ? 0.0f : (float) value);
             }
+    }
 }
 
 juce::File PresetManager::getPresetsFolder() const
@@ -170,9 +181,14 @@ juce::File PresetManager::getPresetsFolder() const
     if (documentsBase == juce::File())
         return {};
 
-    const auto folder = documentsBase.getChildFile (product::makerFolder).getChildFile (product::name).getChildFile ("Presets");
+    const auto folder = presetsFolderUnder (documentsBase);
     folder.createDirectory();
     return folder;
+}
+
+juce::File PresetManager::presetsFolderUnder (const juce::File& documents)
+{
+    return documents.getChildFile (product::makerFolder).getChildFile (product::name).getChildFile ("Presets");
 }
 
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
@@ -226,6 +242,7 @@ void PresetManager::applyFactoryPreset (int index)
 
     setCurrentPresetName (preset.name);
     loadedValues = currentValues();
+    currentIsUserFile = false;
 }
 
 bool PresetManager::loadUserPreset (const juce::File& file)
@@ -238,6 +255,7 @@ bool PresetManager::loadUserPreset (const juce::File& file)
     applyPresetFile (*root);
     setCurrentPresetName (file.getFileNameWithoutExtension());
     loadedValues = currentValues();
+    currentIsUserFile = true;
     return true;
 }
 
@@ -281,6 +299,19 @@ bool PresetManager::isFactoryPresetName (const juce::String& name) const
     return false;
 }
 
+bool PresetManager::isUserPresetName (const juce::String& name) const
+{
+    return name.isNotEmpty() && ! isFactoryPresetName (name) && getUserPresetFile (name).existsAsFile();
+}
+
+std::optional<juce::String> PresetManager::factoryNameLike (const juce::String& name) const
+{
+    for (const auto& preset : factoryPresets)
+        if (preset.name.equalsIgnoreCase (name))
+            return preset.name;
+    return std::nullopt;
+}
+
 juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
 {
     if (requestedName.trim().isEmpty())
@@ -292,6 +323,9 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
     if (target == juce::File())
         return juce::Result::fail ("A preset name needs a letter or a digit.");
     const auto name = target.getFileNameWithoutExtension();
+    // Two presets of one name in the menu could not be told apart.
+    if (const auto factory = factoryNameLike (name))
+        return juce::Result::fail (quotedName (*factory) + " is a factory preset. Choose another name.");
 
     juce::XmlElement root (rootTag);
     root.setAttribute ("product", product::name);
@@ -310,13 +344,14 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
 
     setCurrentPresetName (name);
     loadedValues = currentValues();
+    currentIsUserFile = true;
     return juce::Result::ok();
 }
 
 juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const juce::String& requestedName)
 {
     const auto source = getUserPresetFile (oldName);
-    if (isFactoryPresetName (oldName) || source == juce::File() || ! source.existsAsFile())
+    if (source == juce::File() || ! source.existsAsFile())
         return juce::Result::fail ("Only your own presets can be renamed.");
     if (requestedName.trim().isEmpty())
         return juce::Result::fail ("Type a name for the preset.");
@@ -325,6 +360,8 @@ juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const
     if (target == juce::File())
         return juce::Result::fail ("A preset name needs a letter or a digit.");
     const auto newName = target.getFileNameWithoutExtension();
+    if (const auto factory = factoryNameLike (newName))
+        return juce::Result::fail (quotedName (*factory) + " is a factory preset. Choose another name.");
     if (newName == source.getFileNameWithoutExtension())
         return juce::Result::ok();
     // A file that differs only in case is the same file on some systems.
@@ -333,7 +370,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const
     if (! source.moveFileTo (target))
         return juce::Result::fail ("Could not rename " + quotedName (source.getFileName()) + ". The folder may be read-only.");
 
-    if (currentPresetName == source.getFileNameWithoutExtension())
+    if (currentIsUserFile && currentPresetName == source.getFileNameWithoutExtension())
         setCurrentPresetName (newName);
     return juce::Result::ok();
 }
@@ -341,22 +378,23 @@ juce::Result PresetManager::renameUserPreset (const juce::String& oldName, const
 juce::Result PresetManager::deleteUserPreset (const juce::String& name)
 {
     const auto file = getUserPresetFile (name);
-    if (isFactoryPresetName (name) || file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile())
         return juce::Result::fail ("Only your own presets can be deleted.");
     if (! file.moveToTrash() && (! file.deleteFile() || file.exists()))
         return juce::Result::fail ("Could not delete " + quotedName (file.getFileName()) + ". The folder may be read-only.");
     // The settings stay, but no longer as a preset of that name: unnamed, and changed from any.
-    if (name == currentName)
+    if (currentIsUserFile && name == currentName)
     {
         setCurrentPresetName ({});
         loadedValues.clear();
+        currentIsUserFile = false;
     }
     return juce::Result::ok();
 }
 
 int PresetManager::findCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const
 {
-    for (int i = 0; i < getNumFactoryPresets(); ++i)
+    for (int i = 0; i < getNumFactoryPresets() && ! currentIsUserFile; ++i)
         if (factoryPresets[(size_t) i].name == currentPresetName)
             return i;
 

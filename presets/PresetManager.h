@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // Applies factory presets, reads and writes user preset files (".zivp" in
 // Documents/QUELLIX/ZIV-OLMA/Presets) and steps through both. Every parameter change is
 // one host-notified gesture. Message thread only.
@@ -24,6 +26,10 @@ public:
     const juce::String& currentPresetName = currentName;
     void setCurrentPresetName (juce::String);
 
+    // Whether the current preset is a user preset file (which may carry a factory preset's name,
+    // copied in by hand) rather than a factory preset.
+    bool isCurrentPresetUserFile() const noexcept { return currentIsUserFile; }
+
     // The preset's name as a saved state records it, readable from any thread (a host saves and
     // restores on threads of its own): the current name, or the name a restore on another thread
     // brought, until the message thread takes that on.
@@ -39,6 +45,7 @@ public:
     {
         juce::String name;
         std::vector<float> loadedValues;
+        bool userFile = false;  // a user preset file of that name, not the factory preset
     };
 
     Selection getSelection() const;
@@ -58,22 +65,31 @@ public:
     std::function<void()> onLoadEnded;
 
     juce::File getPresetsFolder() const;
+    // Where the user presets live under a Documents folder (not created).
+    static juce::File presetsFolderUnder (const juce::File& documents);
     juce::Array<juce::File> getUserPresetFiles() const;
 
     void applyFactoryPreset (int index);
     bool loadUserPreset (const juce::File& file);
     // Saves the managed parameters as a user preset (replacing a file of that name). Fails, with a
-    // message a user can read, for a name with nothing left after cleaning or a file that cannot
-    // be written; an earlier file of that name is then kept whole.
+    // message a user can read, for a name with nothing left after cleaning, a factory preset's
+    // name, or a file that cannot be written; an earlier file of that name is then kept whole.
     juce::Result saveUserPreset (const juce::String& requestedName);
 
     // The user preset file `requestedName` would be saved to (cleaned), or no file for a bad name.
     juce::File getUserPresetFile (const juce::String& requestedName) const;
     bool isFactoryPresetName (const juce::String&) const;
+    // A restored name that means a user preset file: one exists, and no factory preset has the name
+    // (a state records only the name, and the factory preset is the one it meant before).
+    bool isUserPresetName (const juce::String&) const;
+    // The factory preset's name that `name` is, ignoring case (on some file systems "pop shine.zivp"
+    // is "Pop Shine.zivp"): a name user presets cannot take.
+    std::optional<juce::String> factoryNameLike (const juce::String& name) const;
 
-    // Renames or deletes (to the trash where there is one) a user preset file. Factory presets
-    // cannot be renamed or deleted; a rename never replaces another preset. Deleting the current
-    // preset leaves the settings unnamed (an empty name) and changed.
+    // Renames or deletes (to the trash where there is one) a user preset file, also one that
+    // carries a factory preset's name. Factory presets cannot be renamed or deleted; a rename never
+    // replaces another preset nor takes a factory preset's name. Deleting the current preset leaves
+    // the settings unnamed (an empty name) and changed.
     juce::Result renameUserPreset (const juce::String& oldName, const juce::String& requestedName);
     juce::Result deleteUserPreset (const juce::String& name);
 
@@ -93,6 +109,7 @@ private:
     static void setParameter (juce::RangedAudioParameter&, float realValue);
 
     juce::String currentName;
+    bool currentIsUserFile = false;
     juce::String defaultPresetName;
     juce::CriticalSection nameForStateLock;
     juce::String nameForState;

@@ -154,6 +154,10 @@ void AbSlots::fromState (const juce::ValueTree& slots)
             const auto loaded = savedValue (saved, "loaded");
             c.preset.loadedValues[(size_t) i] = loaded.has_value() ? normalised (*loaded) : c.values[(size_t) i];
         }
+        // Unnamed settings (their preset deleted) count as changed, as they did when saved.
+        if (c.preset.name.isEmpty())
+            c.preset.loadedValues.clear();
+        c.preset.userFile = presets.isUserPresetName (c.preset.name);
         s.other = std::move (c);
     }
     restore (std::move (s));

@@ -70,7 +70,7 @@ TEST_F (EditorReview, RendersListenOnAndSlotBShown)
     play (processor, editor, 2.0);
 
     auto& content = *editor.getContent();
-    EXPECT_TRUE (content.screen.orb.isListening());
+    EXPECT_EQ (content.screen.orb.getCaption(), OlmaOrb::Caption::listen);
     EXPECT_EQ (content.header.abSwitch.getShown(), 1);
     EXPECT_EQ (content.header.copyButton.getTitle(), "Copy B to A");
     for (bool light : { false, true })

@@ -2,6 +2,7 @@
 #include "support/GestureCounter.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
+#include "support/RealInput.h"
 #include "support/ShownEditor.h"
 #include "support/ThemeGuard.h"
 
@@ -182,10 +183,93 @@ TEST_F (HandsOn, TypedValuesAreReadAsPeopleTypeThem)
     EXPECT_TRUE (field->hasKeyboardFocus (false));
     // Clicking elsewhere takes what was typed.
     field->setText ("-6");
-    presence.slider.grabKeyboardFocus();
-    pump (10);
+    byHand::click (presence.slider);
+
     EXPECT_FALSE (trim.isEditingValue());
     EXPECT_FLOAT_EQ (real ("trim"), -6.0f);
+}
+
+namespace
+{
+// The knob's open value field, or nothing.
+juce::TextEditor* fieldOf (ziv::Knob& knob)
+{
+    return knob.isEditingValue() ? dynamic_cast<juce::TextEditor*> (knob.getChildComponent (knob.getNumChildComponents() - 1)) : nullptr;
+}
+
+// Right-click on the dial, then "Enter value…" from its menu with the keys, through the display.
+// A desktop's window manager gives the menu the keys while it is open and hands them back to the
+// editor's window after: the window hears both, as it does there.
+void enterValueByHand (RealInput& hand, ziv::Knob& knob)
+{
+    hand.click (knob.slider, 3);
+    auto* window = knob.getPeer();
+    window->handleFocusLoss();
+    hand.key (juce::KeyPress::downKey);
+    hand.key (juce::KeyPress::returnKey);
+    window->handleFocusGain();
+    hand.settle (100);
+}
+} // namespace
+
+TEST_F (HandsOn, AnOpenValueFieldTakesTheKeysAndOpeningAnotherClosesIt)
+{
+    RealInput hand;
+    ASSERT_TRUE (hand.available()) << "the display has no test extension for real input";
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    setReal (processor->parameters, "air", 30.0f);
+
+    // AIR's field open and left; then SILK's: AIR's closes, SILK's takes what is typed.
+    enterValueByHand (hand, c.airKnob);
+    ASSERT_NE (fieldOf (c.airKnob), nullptr);
+    hand.type ("33");
+    enterValueByHand (hand, c.silkKnob);
+    EXPECT_EQ (fieldOf (c.airKnob), nullptr);
+    EXPECT_FLOAT_EQ (real ("air"), 33.0f);  // a valid value is taken, as a click elsewhere takes it
+    ASSERT_NE (fieldOf (c.silkKnob), nullptr);
+    EXPECT_TRUE (fieldOf (c.silkKnob)->hasKeyboardFocus (false));
+    hand.type ("25");
+    hand.key (juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ (real ("silk"), 25.0f);
+    EXPECT_FALSE (c.silkKnob.isEditingValue());
+    EXPECT_FALSE (c.airKnob.isEditingValue());
+
+    // Each way out of a field, by hand: what it leaves open and the value it leaves.
+    const struct
+    {
+        const char* typed;
+        const char* leave;  // "escape", "return", "background"
+        bool staysOpen;
+        float trim;
+    } ways[] = {
+        { "4", "escape", false, -1.0f },  { "4", "return", false, 4.0f },     { "4", "background", false, 4.0f },
+        { "loud", "return", true, -1.0f }, { "loud", "background", true, -1.0f },
+    };
+    for (const auto& w : ways)
+    {
+        setReal (processor->parameters, "trim", -1.0f);
+        enterValueByHand (hand, c.trimKnob);
+        ASSERT_NE (fieldOf (c.trimKnob), nullptr) << w.typed << " " << w.leave;
+        hand.type (w.typed);
+        if (juce::String (w.leave) == "background")
+            hand.click (c.screen);
+        else
+            hand.key (juce::String (w.leave) == "return" ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey);
+        EXPECT_FLOAT_EQ (real ("trim"), w.trim) << w.typed << " " << w.leave;
+        auto* field = fieldOf (c.trimKnob);
+        EXPECT_EQ (field != nullptr, w.staysOpen) << w.typed << " " << w.leave;
+        if (field == nullptr)
+            continue;
+        // Refused visibly: the text kept and marked, the outline in the warning colour, the keys in the field.
+        EXPECT_EQ (field->getText(), w.typed);
+        EXPECT_EQ (field->getHighlightedText(), w.typed);
+        EXPECT_EQ (field->findColour (juce::TextEditor::outlineColourId), ziv::accents().warning);
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << w.leave;
+        hand.key (juce::KeyPress::escapeKey);
+        EXPECT_EQ (fieldOf (c.trimKnob), nullptr);
+        EXPECT_FLOAT_EQ (real ("trim"), -1.0f);
+    }
 }
 
 TEST_F (HandsOn, TheKnobsMenuEntersAValueOrResets)
@@ -263,13 +347,29 @@ TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
     ShownEditor shown (*processor);
     auto& c = shown.content();
     setReal (processor->parameters, "trim", -2.5f);
-    EXPECT_EQ (c.trimKnob.slider.getTooltip(), "Trim: " + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "2.5 dB");
-    EXPECT_EQ (c.presenceKnob.slider.getTooltip(), "Presence: 40 %");
-    EXPECT_EQ (c.cleanToggle.getTooltip(), "Clean Guard: On");
-    EXPECT_EQ (c.header.nextButton.getTooltip(), "Next preset");
-    EXPECT_EQ (c.header.abSwitch.getTooltip(), "A/B: A shown (" + juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons() + " flips)");
-    EXPECT_EQ (c.header.copyButton.getTooltip(), "Copy A to B");
-    EXPECT_EQ (c.listenToggle.getTooltip(), "Listen: Off");
+    // The name and state, then one line on what the control does.
+    const std::pair<juce::String, juce::String> tips[] = {
+        { c.trimKnob.slider.getTooltip(), "Trim: " + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "2.5 dB\nOutput level; not stored in presets" },
+        { c.presenceKnob.slider.getTooltip(), "Presence: 40 %\nLifts the voice's presence: a bell at 4.2 kHz, up to +6 dB" },
+        { c.silkKnob.slider.getTooltip(), "Silk: 40 %\nPulls the lift back while the top end turns harsh" },
+        { c.cleanToggle.getTooltip(), "Clean Guard: On\nWithholds the lift in pauses, so hiss is not brightened" },
+        { c.stereoToggle.getTooltip(), "Stereo Air: Off\nGives the sides a stronger, slightly lower air shelf" },
+        { c.matchToggle.getTooltip(), "Level Match: Off\nBypass plays the input as loud as the processed sound (the host's bypass too)" },
+        { c.listenToggle.getTooltip(), "Listen: Off\nPlays only what the enhancement adds" },
+        { c.header.nextButton.getTooltip(), "Next preset" },
+        { c.header.abSwitch.getTooltip(), "A/B: A shown (" + juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons()
+                                              + " flips)\nTwo settings to compare; each keeps its own preset" },
+        { c.header.copyButton.getTooltip(), "Copy A to B\nMakes the other setting a copy of this one" },
+        { c.header.gearButton.getTooltip(), "Undo and redo\nEvery change, one step at a time" },
+    };
+    for (const auto& [tip, expected] : tips)
+    {
+        EXPECT_EQ (tip, expected);
+        // Two lines at most, and narrower than the smallest editor.
+        const auto bounds = shown.editor.getLookAndFeel().getTooltipBounds (tip, {}, { 0, 0, 3000, 3000 });
+        EXPECT_LT (bounds.getWidth(), 660) << tip;
+        EXPECT_LT (bounds.getHeight(), 50) << tip;
+    }
 
     // A name too long for the box ends in an ellipsis on screen; the tooltip has it whole.
     const juce::String longName ("A Very Long Preset Name For A Lead Vocal");
@@ -371,7 +471,7 @@ TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
         { &c.header.prevButton, juce::AccessibilityRole::button, "Previous preset" },
         { &c.header.nextButton, juce::AccessibilityRole::button, "Next preset" },
         { &c.header.themeToggle, juce::AccessibilityRole::toggleButton, "Light theme" },
-        { &c.header.gearButton, juce::AccessibilityRole::button, "Settings" },
+        { &c.header.gearButton, juce::AccessibilityRole::button, "Undo and redo" },
         { &c.header.presetBox, juce::AccessibilityRole::button, "Preset: Default" },
     };
     for (const auto& expected : controls)
@@ -380,6 +480,10 @@ TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
         ASSERT_NE (handler, nullptr) << expected.title;
         EXPECT_EQ (handler->getRole(), expected.role) << expected.title;
         EXPECT_EQ (handler->getTitle(), expected.title);
+        // What the control does, as its tooltip's second line says it.
+        if (expected.component != &c.header.presetBox && expected.component != &c.header.prevButton
+            && expected.component != &c.header.nextButton && expected.component != &c.header.themeToggle)
+            EXPECT_TRUE (handler->getHelp().isNotEmpty()) << expected.title;
         EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press) || handler->getValueInterface() != nullptr)
             << expected.title;
     }
@@ -586,15 +690,24 @@ TEST_F (HandsOn, ABListenAndLevelMatchWorkByHand)
     byHand::click (c.header.abSwitch);
     EXPECT_EQ (processor->presetManager.currentPresetName, bName);
 
-    // Listen and Level Match are switches like the others; Listen marks the screen.
-    EXPECT_FALSE (c.screen.orb.isListening());
-    byHand::click (c.listenToggle);
-    byHand::click (c.matchToggle);
-    EXPECT_EQ (real ("listen"), 1.0f);
+    // Listen and Level Match are switches like the others; Listen marks the screen, and Bypass,
+    // which wins over Listen, says so there instead.
+    using Caption = OlmaOrb::Caption;
+    EXPECT_EQ (c.screen.orb.getCaption(), Caption::air);
+    const struct
+    {
+        ziv::Toggle* clicked;
+        Caption shown;
+    } steps[] = {
+        { &c.listenToggle, Caption::listen }, { &c.matchToggle, Caption::listen }, { &c.bypassToggle, Caption::bypass },
+        { &c.listenToggle, Caption::bypass }, { &c.bypassToggle, Caption::air },   { &c.listenToggle, Caption::listen },
+        { &c.listenToggle, Caption::air },
+    };
+    for (const auto& step : steps)
+    {
+        byHand::click (*step.clicked);
+        c.tick();
+        EXPECT_EQ (c.screen.orb.getCaption(), step.shown) << step.clicked->getTitle();
+    }
     EXPECT_EQ (real ("match"), 1.0f);
-    c.tick();
-    EXPECT_TRUE (c.screen.orb.isListening());
-    byHand::click (c.listenToggle);
-    c.tick();
-    EXPECT_FALSE (c.screen.orb.isListening());
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -103,6 +104,93 @@ TEST_F (Standalone, OpensAtTheSavedSizeAndAnimates)
     app.kill();
     // Opening did not rewrite the size file.
     EXPECT_EQ (kitFolder().getChildFile ("window_ZIV-OLMA.txt").loadFileAsString(), "1320");
+}
+
+namespace
+{
+// A virtual screen of its own, of a given size, for one test (Xvfb picks a free display number).
+class PrivateScreen
+{
+public:
+    PrivateScreen (int width, int height)
+    {
+        int fds[2];
+        if (pipe (fds) != 0)
+            return;
+        const std::string size = std::to_string (width) + "x" + std::to_string (height) + "x24";
+        std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", size, "-nolisten", "tcp" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp (&pid, "Xvfb", &quiet, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&quiet);
+        close (fds[1]);
+        // Xvfb writes its display number once it takes connections.
+        char number[16] {};
+        if (pid > 0 && read (fds[0], number, sizeof (number) - 1) > 0)
+            name = ":" + juce::String (number).trim();
+        close (fds[0]);
+    }
+
+    ~PrivateScreen()
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, SIGTERM);
+        waitpid (pid, nullptr, 0);
+    }
+
+    juce::String name;  // ":N", empty when no server started
+
+private:
+    pid_t pid = 0;
+};
+} // namespace
+
+TEST_F (Standalone, ARememberedLargeSizeFitsASmallScreen)
+{
+    // A width chosen on a large monitor, then the program started on a laptop's 1366 x 768 screen.
+    kitFolder().createDirectory();
+    const auto sizeFile = kitFolder().getChildFile ("window_ZIV-OLMA.txt");
+    sizeFile.replaceWithText ("1760");
+    PrivateScreen screen (1366, 768);
+    ASSERT_TRUE (screen.name.isNotEmpty()) << "Xvfb did not start";
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "DISPLAY=" + screen.name, "ZIV_OLMA_DOCUMENTS=" + documents.getFullPathName(),
+                                                "HOME=" + documents.getFullPathName(), OLMA_STANDALONE_PATH },
+                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    Display* display = XOpenDisplay (screen.name.toRawUTF8());
+    ASSERT_NE (display, nullptr);
+    FoundWindow window;
+    for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        window = findWindow (display, DefaultRootWindow (display), "ZIV-OLMA");
+    }
+    ASSERT_NE (window.id, 0u) << "no ZIV-OLMA window appeared: " << (app.isRunning() ? "running" : app.readAllProcessOutput());
+    juce::Thread::sleep (300);  // where the window settles
+
+    // The whole window on the screen (its close button and the grip too), the editor in proportion.
+    XWindowAttributes attributes {};
+    ASSERT_TRUE (XGetWindowAttributes (display, window.id, &attributes));
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates (display, window.id, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    EXPECT_GE (x, 0);
+    EXPECT_GE (y, 0);
+    EXPECT_LE (x + attributes.width, 1366);
+    EXPECT_LE (y + attributes.height, 768);
+    EXPECT_GE (attributes.width, 1000) << "shrunk further than the screen needs";
+    XCloseDisplay (display);
+    app.kill();
+    // The choice made on the large monitor stays for when it is back.
+    EXPECT_EQ (sizeFile.loadFileAsString(), "1760");
 }
 
 namespace

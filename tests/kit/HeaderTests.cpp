@@ -4,6 +4,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Header.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Palette.h"
@@ -129,9 +130,19 @@ TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
     int ticked = 0;
     for (const auto& item : items)
         ticked += item.ticked ? 1 : 0;
-    EXPECT_EQ (ticked, 2);  // both "Wide Air" items
-    EXPECT_TRUE (items[8].ticked && items[14].ticked);
-    EXPECT_FALSE (items[17].enabled);  // "Wide Air" is a factory name
+    // A file copied in by hand with a factory preset's name is a preset of the user's like any other:
+    // the one loaded is the one ticked, and only the user's own can be renamed or deleted.
+    EXPECT_EQ (ticked, 1);
+    EXPECT_TRUE (items[8].ticked && ! items[14].ticked);
+    EXPECT_FALSE (items[17].enabled || items[18].enabled);
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Wide Air.zivp")));
+    items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
+    EXPECT_TRUE (! items[8].ticked && items[14].ticked);
+    EXPECT_TRUE (items[17].enabled && items[18].enabled);
+    // Previous goes back in the user presets' order, not the factory's.
+    manager().stepPreset (-1);
+    EXPECT_EQ (manager().currentPresetName, "b");
+    EXPECT_TRUE (manager().isCurrentPresetUserFile());
 
     ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("b.zivp")));
     items = itemsOf (ziv::buildPresetMenu (manager(), manager().getUserPresetFiles()));
@@ -178,7 +189,7 @@ TEST_F (PresetControls, SaveDialogOffersANameAndSavesOnReturn)
 
     manager().applyFactoryPreset (1);
     dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [&] { ++refreshes; });
-    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Pop Shine");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "My Pop Shine");  // not the factory preset's own name
     dialog->getTextEditor ("name")->setText ("  Lead Vox ");
     EXPECT_TRUE (static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     pump();
@@ -387,10 +398,37 @@ juce::AlertWindow* topDialog()
     return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
 }
 
-void answer (int key)
+// A key as the display delivers it: to the dialog's window, which hands it to the component with
+// the focus there (the name field, a button), once the window has the keys.
+void answer (const juce::KeyPress& key)
 {
     if (auto* dialog = topDialog())
-        static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (key));
+        if (auto* peer = dialog->getPeer())
+        {
+            for (int i = 0; i < 300 && ! peer->isFocused(); ++i)
+                pump (10);
+            peer->handleKeyPress (key);
+        }
+    pump (30);
+}
+
+void answer (int key)
+{
+    answer (juce::KeyPress (key));
+}
+
+// A click with the left button on `target`, sent through its window as the display sends it.
+void clickOn (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+    const auto now = juce::Time::currentTimeMillis();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 60);
     pump (30);
 }
 } // namespace
@@ -443,6 +481,61 @@ TEST_F (PresetControls, AFailedSaveShowsTheReasonAndKeepsTheFile)
     EXPECT_EQ (topDialog()->getDescription(), "A preset name needs a letter or a digit.");
 }
 
+TEST_F (PresetControls, FactoryNamesAreRefusedAndAUserFileOfOneIsManaged)
+{
+    Shown shown;
+    const auto refusal = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9cPop Shine\xe2\x80\x9d is a factory preset. Choose another name."));
+
+    // Save and Rename keep the dialog open with the reason, whatever the case typed.
+    manager().applyFactoryPreset (1);
+    ASSERT_EQ (manager().currentPresetName, "Pop Shine");
+    auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [] {});
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "My Pop Shine");  // the factory name is not offered
+    for (const char* typed : { "Pop Shine", "pop shine" })
+    {
+        topDialog()->getTextEditor ("name")->setText (typed);
+        answer (juce::KeyPress::returnKey);
+        ASSERT_NE (topDialog(), nullptr) << typed;
+        EXPECT_EQ (topDialog()->getName(), "Save preset");
+        EXPECT_EQ (topDialog()->getDescription(), refusal) << typed;
+        EXPECT_EQ (topDialog()->getTextEditorContents ("name"), typed);
+    }
+    answer (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (manager().getUserPresetFiles().isEmpty());
+
+    addUserPreset ("Mine");
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Mine.zivp")));
+    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
+    topDialog()->getTextEditor ("name")->setText ("POP SHINE");
+    answer (juce::KeyPress::returnKey);
+    ASSERT_NE (topDialog(), nullptr);
+    EXPECT_EQ (topDialog()->getDescription(), refusal);
+    answer (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (presetsFolder().getChildFile ("Mine.zivp").existsAsFile());
+
+    // A file that already carries the name (copied in by hand) is renamed and deleted like any other.
+    addUserPreset ("Pop Shine");
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Pop Shine.zivp")));
+    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
+    topDialog()->getTextEditor ("name")->setText ("Shine Copy");
+    answer (juce::KeyPress::returnKey);
+    EXPECT_EQ (topDialog(), nullptr);
+    EXPECT_EQ (manager().currentPresetName, "Shine Copy");
+    EXPECT_TRUE (presetsFolder().getChildFile ("Shine Copy.zivp").existsAsFile());
+    EXPECT_FALSE (presetsFolder().getChildFile ("Pop Shine.zivp").exists());
+    addUserPreset ("Pop Shine");
+    ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Pop Shine.zivp")));
+    EXPECT_TRUE (manager().deleteUserPreset ("Pop Shine").wasOk());
+    EXPECT_FALSE (presetsFolder().getChildFile ("Pop Shine.zivp").exists());
+    EXPECT_EQ (manager().currentPresetName, "");
+    // Deleting a user file of a factory name while the factory preset is loaded leaves that loaded.
+    addUserPreset ("Pop Shine");
+    manager().applyFactoryPreset (1);
+    EXPECT_TRUE (manager().deleteUserPreset ("Pop Shine").wasOk());
+    EXPECT_EQ (manager().currentPresetName, "Pop Shine");
+    EXPECT_FALSE (manager().isCurrentPresetUserFile());
+}
+
 TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
 {
     Shown shown;
@@ -468,25 +561,62 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
     EXPECT_FALSE (presetsFolder().getChildFile ("Mine.zivp").exists());
     EXPECT_EQ (refreshes, 1);
 
-    // Deleting asks; Escape keeps the file, and so does Return (the safe choice); only the button deletes.
-    for (const int key : { (int) juce::KeyPress::escapeKey, (int) juce::KeyPress::returnKey, 0 })
+    // Deleting asks. Keys go where the window sends them, to whatever has the focus: Escape and Return
+    // keep the file, also with DELETE focused; Space on DELETE presses it only once its ring shows
+    // (the first Space shows the ring); a click on DELETE deletes.
+    const auto tab = (int) juce::KeyPress::tabKey, space = (int) juce::KeyPress::spaceKey, ret = (int) juce::KeyPress::returnKey;
+    const struct
     {
+        std::vector<int> keys;
+        bool click, deletes;
+    } answers[] = {
+        { { (int) juce::KeyPress::escapeKey }, false, false },
+        { { ret }, false, false },
+        { { space, ret }, false, false },         // the focus starts on CANCEL, the highlighted one
+        { { tab, ret }, false, false },           // DELETE focused, its ring shown: Return still cancels
+        { { tab, space }, false, true },
+        { {}, true, true },
+    };
+    int deletions = 0;
+    for (const auto& a : answers)
+    {
+        if (! presetsFolder().getChildFile ("Brighter.zivp").exists())
+        {
+            addUserPreset ("Brighter");
+            ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Brighter.zivp")));
+        }
         ziv::handlePresetMenuResult (ziv::PresetMenuIDs::deletePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
         ASSERT_NE (topDialog(), nullptr);
         EXPECT_EQ (topDialog()->getDescription(), juce::String (juce::CharPointer_UTF8 ("Delete the preset \xe2\x80\x9c" "Brighter\xe2\x80\x9d?")));
-        if (key != 0)
+        ziv::focusRing::mouseUsed();
+        for (const int key : a.keys)
+        {
             answer (key);
-        else
+            if (key == tab)
+            {
+                auto* focused = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+                EXPECT_TRUE (focused != nullptr && focused->getButtonText() == "DELETE");
+                EXPECT_TRUE (focused != nullptr && ziv::focusRing::showsOn (*focused)) << "Tab shows the ring";
+            }
+        }
+        if (a.click)
             for (auto* child : topDialog()->getChildren())
                 if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "DELETE")
                 {
-                    button->triggerClick();
-                    pump (30);
+                    clickOn (*button);
                     break;
                 }
-        EXPECT_EQ (presetsFolder().getChildFile ("Brighter.zivp").exists(), key != 0) << key;
+        juce::String label;
+        for (const int key : a.keys)
+            label << juce::KeyPress (key).getTextDescription() << " ";
+        label << (a.click ? "click" : "");
+        EXPECT_EQ (presetsFolder().getChildFile ("Brighter.zivp").exists(), ! a.deletes) << label;
+        if (topDialog() != nullptr)
+            answer (juce::KeyPress::escapeKey);  // a dialog still open (Space only showed the ring) is left
+        EXPECT_EQ (topDialog(), nullptr) << label;
+        deletions += a.deletes ? 1 : 0;
     }
-    EXPECT_EQ (refreshes, 2);
+    EXPECT_EQ (refreshes, 1 + deletions);
     // The box no longer names the deleted preset: the settings stay, unnamed and marked as changed.
     EXPECT_EQ (manager().currentPresetName, "");
     EXPECT_TRUE (manager().isModified());

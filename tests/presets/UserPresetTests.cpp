@@ -276,9 +276,10 @@ TEST_F (UserPresets, SteppingWrapsAndFallsBackToDefault)
         EXPECT_EQ (m.currentPresetName, "Default");
     }
 
-    // A user preset named like a factory preset resolves to the factory one.
+    // A factory preset's name is not the user's to take: the factory one stays the one loaded.
     m.applyFactoryPreset (0);
-    ASSERT_TRUE (m.saveUserPreset ("Default"));
+    EXPECT_EQ (m.saveUserPreset ("default").getErrorMessage(),
+               juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c" "Default\xe2\x80\x9d is a factory preset. Choose another name.")));
     EXPECT_EQ (m.findCurrentPresetIndex (m.getUserPresetFiles()), 0);
     m.stepPreset (+1);
     EXPECT_EQ (m.currentPresetName, "Pop Shine");

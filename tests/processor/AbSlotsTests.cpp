@@ -162,3 +162,39 @@ TEST_F (AbSlotsTest, DamagedSlotsFallBackToDefaults)
     processor->abSlots.flip();
     EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), 61);
 }
+
+TEST_F (AbSlotsTest, UnnamedSettingsStayMarkedAsChangedInBothSlotsAfterAReload)
+{
+    // A user preset loaded and then deleted leaves the settings unnamed and changed ("Unsaved*"),
+    // in the slot shown and, after a flip that copies them, in the other one too.
+    auto& p = *processor;
+    ASSERT_TRUE (p.presetManager.saveUserPreset ("Mine").wasOk());
+    ASSERT_TRUE (p.presetManager.deleteUserPreset ("Mine").wasOk());
+    p.abSlots.flip();
+    const auto state = saved (p);
+
+    OlmaProcessor reloaded;
+    reloaded.setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto slot : { AbSlots::Slot::b, AbSlots::Slot::a })
+    {
+        EXPECT_EQ (reloaded.abSlots.getShown(), slot);
+        EXPECT_EQ (reloaded.presetManager.currentPresetName, "");
+        EXPECT_TRUE (reloaded.presetManager.isModified()) << AbSlots::nameOf (slot);
+        reloaded.abSlots.flip();
+    }
+
+    // A user preset's name in either slot comes back as that user preset (ticked in the menu, renamable).
+    ASSERT_TRUE (p.presetManager.saveUserPreset ("Kept").wasOk());
+    p.abSlots.flip();
+    ASSERT_TRUE (p.presetManager.loadUserPreset (presetsFolder().getChildFile ("Kept.zivp")));
+    const auto named = saved (p);
+    OlmaProcessor again;
+    again.setStateInformation (named.getData(), (int) named.getSize());
+    for (int flips = 0; flips < 2; ++flips)
+    {
+        EXPECT_EQ (again.presetManager.currentPresetName, "Kept");
+        EXPECT_TRUE (again.presetManager.isCurrentPresetUserFile());
+        EXPECT_FALSE (again.presetManager.isModified());
+        again.abSlots.flip();
+    }
+}

@@ -1,5 +1,6 @@
 // Runs the built ziv-olma-render on real files, as a user would.
 #include "processor/OlmaProcessor.h"
+#include "support/ParameterSnapshot.h"
 #include "support/ProcessorRender.h"
 #include "support/ShortTermLoudness.h"
 #include "support/TempDocuments.h"
@@ -167,6 +168,43 @@ TEST_F (RenderTool, HelpPrintsUsage)
     const auto result = run ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_TRUE (result.output.startsWith ("usage: ziv-olma-render INPUT OUTPUT"));
+    // What a new user looks for: examples, where user presets are found, what happens to an existing output.
+    EXPECT_TRUE (result.output.contains ("\nExamples:\n  ziv-olma-render take.wav take-olma.wav --preset \"Pop Shine\"\n"));
+    EXPECT_TRUE (result.output.contains (presetsFolder().getFullPathName()));
+    EXPECT_TRUE (result.output.contains ("an existing OUTPUT is replaced"));
+}
+
+TEST_F (RenderTool, TakesAUserPresetByTheNameTheEditorShows)
+{
+    const auto input = writeInput ("in.wav", 1, 48000, 6000);
+    presetsFolder().createDirectory();
+    presetsFolder().getChildFile ("Air Test.zivp").replaceWithText ("<ZIVPRESET product=\"ZIV-OLMA\"><P id=\"air\" v=\"93.5\"/></ZIVPRESET>");
+    for (const auto& preset : { juce::String ("Air Test"), presetsFolder().getChildFile ("Air Test.zivp").getFullPathName() })
+    {
+        const auto out = file ("out.wav");
+        out.deleteFile();
+        const auto result = run ({ input.getFullPathName(), out.getFullPathName(), "--preset", preset });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto expected = expectedRender (readAudio (input), 48000, 512, [] (OlmaProcessor& p) { setReal (p.parameters, "air", 93.5f); });
+        EXPECT_EQ (maxDifference (readAudio (out), expected), 0.0f) << preset;
+    }
+
+    // Names it cannot find, and a folder where a file belongs: said plainly, nothing written.
+    const struct
+    {
+        juce::StringArray args;
+        const char* says;
+    } refused[] = {
+        { { input.getFullPathName(), file ("o.wav").getFullPathName(), "--preset", "Air Tset" }, "user presets: \"Air Test\" in " },
+        { { input.getFullPathName(), documents.getFullPathName() }, "is a folder: to render into a folder, give it with --out-dir" },
+    };
+    for (const auto& r : refused)
+    {
+        const auto result = run (r.args);
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.contains (r.says)) << result.output;
+        EXPECT_FALSE (file ("o.wav").exists());
+    }
 }
 
 TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)

@@ -16,7 +16,10 @@ void applyPreset (OlmaProcessor& processor, const juce::String& preset)
         if (manager.getFactoryPresetName (i) == preset)
             return manager.applyFactoryPreset (i);
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    // A .zivp file by its path; else a user preset by its name, as the editor's menu shows it.
+    auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    if (! file.existsAsFile() && ! preset.endsWithIgnoreCase (PresetManager::fileExtension))
+        file = manager.getUserPresetFile (preset);
     if (file.existsAsFile())
     {
         if (! manager.loadUserPreset (file))
@@ -27,7 +30,12 @@ void applyPreset (OlmaProcessor& processor, const juce::String& preset)
     juce::StringArray names;
     for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
         names.add ("\"" + manager.getFactoryPresetName (i) + "\"");
-    throw RenderError { "unknown preset '" + preset + "' (factory presets: " + names.joinIntoString (", ") + ")" };
+    juce::StringArray mine;
+    for (const auto& f : manager.getUserPresetFiles())
+        mine.add ("\"" + f.getFileNameWithoutExtension() + "\"");
+    throw RenderError { "unknown preset '" + preset + "' (factory presets: " + names.joinIntoString (", ")
+                        + (mine.isEmpty() ? juce::String ("; no user presets in ") : "; user presets: " + mine.joinIntoString (", ") + " in ")
+                        + manager.getPresetsFolder().getFullPathName() + ")" };
 }
 
 void applySet (OlmaProcessor& processor, const juce::String& id, double value)

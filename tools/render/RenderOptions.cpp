@@ -2,6 +2,9 @@
 
 #include "BatchReport.h"
 
+#include "common/DocumentsFolder.h"
+#include "presets/PresetManager.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -47,8 +50,12 @@ juce::String renderUsage()
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV, AIFF or FLAC, mono or stereo\n"
-           "  OUTPUT             .wav or .aiff (32-bit float) or .flac (24-bit); same rate and channels\n"
-           "  --preset NAME      a factory preset (\"Pop Shine\") or a user preset file (.zivp)\n"
+           "  OUTPUT             .wav or .aiff (32-bit float) or .flac (24-bit); same rate and channels;\n"
+           "                     an existing OUTPUT is replaced (the batch form skips existing outputs\n"
+           "                     unless --overwrite)\n"
+           "  --preset NAME      a factory preset (\"Pop Shine\"), a user preset by its name as the editor\n"
+           "                     shows it (\"Air Test\", from " + PresetManager::presetsFolderUnder (documentsFolder()).getFullPathName() + ")\n"
+           "                     or a preset file (FILE.zivp)\n"
            "  --set id=value     a parameter in its units, after the preset: presence, air, silk, mix (0..100),\n"
            "                     trim (-12..12 dB), clean, stereo, bypass, listen (only what the\n"
            "                     enhancement adds), match (bypass at the processed loudness) (0 or 1)\n"
@@ -72,7 +79,13 @@ juce::String renderUsage()
            "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
            "                     input's path under its folder: N machines or array jobs split a library\n"
            "                     with no coordination (as with Slurm: --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT)\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments, 130 when stopped.\n";
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments, 130 when stopped.\n"
+           "\n"
+           "Examples:\n"
+           "  ziv-olma-render take.wav take-olma.wav --preset \"Pop Shine\"\n"
+           "  ziv-olma-render interviews/ --out-dir interviews-olma/ --preset \"Podcast Clarity\"\n"
+           "  ziv-olma-render take.wav take-added.wav --preset \"Pop Shine\" --set listen=1   # only what it adds\n"
+           "  ziv-olma-render episodes/ --out-dir mastered/ --recursive --report mastered/report.csv\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -266,5 +279,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 
     options.input = resolve (positional[0]);
     options.output = resolve (positional[1]);
+    if (options.output.isDirectory())
+    {
+        error = "'" + positional[1] + "' is a folder: to render into a folder, give it with --out-dir";
+        return std::nullopt;
+    }
     return options;
 }

@@ -78,11 +78,31 @@ OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged
     header.copyButton.onClick = [this] { copySlot(); };
     listenToggle.setWarnsWhenOn (true);
     showSlots();
+    explainControls();
 
     setSize (1100, 700);
 }
 
 OlmaContent::~OlmaContent() = default;
+
+void OlmaContent::explainControls()
+{
+    presenceKnob.setExplanation ("Lifts the voice's presence: a bell at 4.2 kHz, up to +6 dB");
+    airKnob.setExplanation ("Lifts the air: a high shelf at 9 kHz, up to +12 dB");
+    silkKnob.setExplanation ("Pulls the lift back while the top end turns harsh");
+    trimKnob.setExplanation ("Output level; not stored in presets");
+    mixKnob.setExplanation ("How much of the enhanced sound is heard");
+    cleanToggle.setExplanation ("Withholds the lift in pauses, so hiss is not brightened");
+    stereoToggle.setExplanation ("Gives the sides a stronger, slightly lower air shelf");
+    bypassToggle.setExplanation ("Plays the untouched input");
+    matchToggle.setExplanation ("Bypass plays the input as loud as the processed sound (the host's bypass too)");
+    listenToggle.setExplanation ("Plays only what the enhancement adds");
+    header.abSwitch.setExplanation ("Two settings to compare; each keeps its own preset");
+    header.copyButton.setExplanation ("Makes the other setting a copy of this one");
+    // What the gear holds: the edit history (and the maker's site when the build has it).
+    header.gearButton.setTitle ("Undo and redo");
+    header.gearButton.setExplanation ("Every change, one step at a time");
+}
 
 void OlmaContent::refreshPresetName()
 {
@@ -230,5 +250,9 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
 
 void OlmaContent::showGearMenu()
 {
-    buildGearMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton));
+    // Inside the editor's window, under the gear and ending at the window's right edge, not past it.
+    auto options = juce::PopupMenu::Options().withTargetComponent (&header.gearButton).withDeletionCheck (header.gearButton);
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        options = options.withParentComponent (editor);
+    buildGearMenu().showMenuAsync (options);
 }

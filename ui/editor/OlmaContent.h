@@ -47,6 +47,8 @@ public:
 
 private:
     void showGearMenu();
+    // Each control's one line on what it does (its tooltip's second line, its help for screen readers).
+    void explainControls();
     void showSlots();
     void drawBackdrop (ziv::Canvas&);
 

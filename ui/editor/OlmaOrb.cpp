@@ -74,11 +74,11 @@ void OlmaOrb::push (float target)
         repaint (getReadoutArea());
 }
 
-void OlmaOrb::setListening (bool on)
+void OlmaOrb::setCaption (Caption c)
 {
-    if (on == listening)
+    if (c == caption)
         return;
-    listening = on;
+    caption = c;
     repaint (getReadoutArea());
 }
 
@@ -276,8 +276,10 @@ void OlmaOrb::drawReadout (juce::Graphics& g)
     g.setColour (p.text);
     g.setFont (ziv::makeFont (52.0f, 2));
     g.drawText ("+" + juce::String (shownReadout (displayedAirDb).text.data()), numberBox(), juce::Justification::centred, true);
-    if (listening)
+    if (caption == Caption::listen)
         ziv::drawCaption (g, "LISTEN: ADDED ONLY", captionBox(), ziv::accents().warning, 10.5f, 2.0f, juce::Justification::centred);
+    else if (caption == Caption::bypass)
+        ziv::drawCaption (g, "BYPASS: INPUT", captionBox(), p.textSecondary, 10.5f, 2.0f, juce::Justification::centred);
     else
         ziv::drawCaption (g, "dB AIR", captionBox(), p.textSecondary, 10.5f, 3.0f, juce::Justification::centred);
 }

@@ -31,10 +31,17 @@ public:
     // particles on, and repaints what moved.
     void push (float airGainDb);
 
-    // While Listen is on the caption says so, in the warning accent: the output is then only what
-    // the enhancement adds, and a Listen left on by mistake must be hard to miss.
-    void setListening (bool);
-    bool isListening() const noexcept { return listening; }
+    // What the caption under the number says: the air gain's unit; while Listen is on, that only what
+    // the enhancement adds is heard, in the warning accent (a Listen left on by mistake must be hard
+    // to miss); while bypassed, that the input is heard (Bypass wins over Listen).
+    enum class Caption
+    {
+        air,
+        listen,
+        bypass
+    };
+    void setCaption (Caption);
+    Caption getCaption() const noexcept { return caption; }
 
     void paint (juce::Graphics&) override;
 
@@ -77,7 +84,7 @@ private:
 
     juce::Point<float> centre;
     float displayedAirDb = 0.0f;
-    bool listening = false;
+    Caption caption = Caption::air;
     float phase = 0.0f;
     std::vector<Particle> particles;
     ziv::KeptPicture plate { ziv::KeptPicture::Coverage::opaque }, numberGlow;

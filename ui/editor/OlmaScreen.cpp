@@ -38,7 +38,9 @@ void OlmaScreen::showSettings()
     const auto value = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
     curve.show (processor.getEngineSampleRate(), value (ParameterIDs::presence), value (ParameterIDs::air));
     guard.setCleanGuard (value (ParameterIDs::clean) > 0.5f);
-    orb.setListening (value (ParameterIDs::listen) > 0.5f);
+    orb.setCaption (value (ParameterIDs::bypass) > 0.5f   ? OlmaOrb::Caption::bypass
+                    : value (ParameterIDs::listen) > 0.5f ? OlmaOrb::Caption::listen
+                                                          : OlmaOrb::Caption::air);
 }
 
 void OlmaScreen::tick()

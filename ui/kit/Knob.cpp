@@ -1,5 +1,7 @@
 #include "Knob.h"
 
+#include "Explained.h"
+
 #include "Palette.h"
 #include "PressableControl.h"
 #include "ReadableText.h"
@@ -20,6 +22,10 @@ bool isFine (const juce::ModifierKeys& mods) noexcept
 {
     return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown();
 }
+
+// The one value field open, in any knob: opening another closes it, and a dial that the window
+// hands the focus back to passes it on to the open field. Message thread only.
+juce::Component::SafePointer<Knob> knobWithOpenField;
 } // namespace
 
 Knob::Dial::Dial (Knob& k) : owner (k)
@@ -119,9 +125,9 @@ void Knob::Dial::focusGained (FocusChangeType cause)
 {
     // A window handing the focus back to what had it before a menu opened (the dial that opened
     // it) must not take it from the value field the menu opened.
-    if (cause == focusChangedDirectly && owner.valueEditor != nullptr)
+    if (cause == focusChangedDirectly && knobWithOpenField != nullptr && knobWithOpenField->valueEditor != nullptr)
     {
-        owner.valueEditor->grabKeyboardFocus();
+        knobWithOpenField->valueEditor->grabKeyboardFocus();
         return;
     }
     focusRing::focusArrived (cause);
@@ -136,7 +142,7 @@ void Knob::Dial::focusLost (FocusChangeType)
 juce::String Knob::Dial::getTooltip()
 {
     owner.followParameter();
-    return getTitle() + ": " + owner.getValueText();
+    return explainedTooltip (getTitle() + ": " + owner.getValueText(), getHelpText());
 }
 
 void Knob::Dial::setValueAsGesture (double value)
@@ -295,6 +301,10 @@ void Knob::showValueEditor()
 {
     if (valueEditor != nullptr)
         return;
+    // One field at a time: the other one closes as a click elsewhere would close it.
+    if (knobWithOpenField != nullptr && knobWithOpenField != this)
+        knobWithOpenField->closeValueEditor (Close::keepingValidText);
+    knobWithOpenField = this;
 
     followParameter();
     const auto& p = palette();
@@ -313,18 +323,34 @@ void Knob::showValueEditor()
     editor.setBounds (getValueTextArea().reduced (8.0f, 0.0f).getSmallestIntegerContainer());
     editor.setText (getValueText(), false);
     editor.onReturnKey = [this] { takeTypedValue(); };
-    editor.onEscapeKey = [this] { closeValueEditor (false); };
-    editor.onFocusLost = [this]
-    {
-        // Unless the focus came back before this was heard: the window passed through on its way
-        // back to the field (as it activates), which is no choice of the user's.
-        if (valueEditor != nullptr && ! valueEditor->hasKeyboardFocus (true))
-            closeValueEditor (true);
-    };
+    editor.onEscapeKey = [this] { closeValueEditor (Close::cancelling); };
+    editor.onFocusLost = [this] { focusLeftField(); };
     addAndMakeVisible (editor);
     editor.grabKeyboardFocus();
     editor.selectAll();
     repaint();
+}
+
+// Heard after the focus moved (the field tells it asynchronously).
+void Knob::focusLeftField()
+{
+
+    // Unless the focus came back before this was heard: the window passed through on its way
+    // back to the field (as it activates), which is no choice of the user's.
+    if (valueEditor == nullptr || valueEditor->hasKeyboardFocus (true))
+        return;
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool stillInEditor = focused != nullptr && getTopLevelComponent()->isParentOf (focused);
+    // A click elsewhere in the editor takes a value; text that is no value is refused as Return
+    // refuses it (the field stays, marked, with the keys). Keys gone to another window: the field
+    // closes without a change.
+    if (stillInEditor && ! parseTypedValue (valueEditor->getText(), getUnit()).has_value())
+    {
+        takeTypedValue();
+        valueEditor->grabKeyboardFocus();
+        return;
+    }
+    closeValueEditor (Close::keepingValidText);
 }
 
 void Knob::takeTypedValue()
@@ -333,7 +359,7 @@ void Knob::takeTypedValue()
         return;
     if (parseTypedValue (valueEditor->getText(), getUnit()).has_value())
     {
-        closeValueEditor (true);
+        closeValueEditor (Close::takingText);
         return;
     }
     // Refused: the field stays, its text marked and its outline in the warning colour; the
@@ -346,18 +372,23 @@ void Knob::takeTypedValue()
     editor.repaint();
 }
 
-void Knob::closeValueEditor (bool commit)
+void Knob::closeValueEditor (Close how)
 {
     if (valueEditor == nullptr)
         return;
+    if (knobWithOpenField == this)
+        knobWithOpenField = nullptr;
     // Taken out first: giving the focus back below makes the field call this again.
     closedValueEditor = std::move (valueEditor);
     auto& editor = *closedValueEditor;
     const auto text = editor.getText();
+    const bool hadKeys = editor.hasKeyboardFocus (true);
     removeChildComponent (&editor);
-    if (commit)
+    if (how != Close::cancelling)
         commitTypedValue (text);
-    if (isShowing())
+    // Return or Escape give the keys back to the dial; a field closed because the keys went
+    // elsewhere leaves them there.
+    if (how != Close::keepingValidText && hadKeys && isShowing())
         slider.grabKeyboardFocus();
     repaint();
 }

@@ -50,6 +50,9 @@ public:
     // The unit the value text shows ("dB", "%"): the only one a typed value may carry.
     juce::String getUnit();
     void resetToDefault();
+    // One short line on what the knob does, under its tooltip's name and value (and its help for
+    // assistive technology).
+    void setExplanation (const juce::String& explanation) { slider.setHelpText (explanation); }
 
     // Shows the parameter's present value, when it changed since last shown.
     void followParameter();
@@ -91,7 +94,14 @@ private:
     juce::Font getValueFont() const;
     // Return in the value field: takes the text, or refuses it visibly and keeps the field open.
     void takeTypedValue();
-    void closeValueEditor (bool commit);
+    enum class Close
+    {
+        takingText,        // Return with a value: taken, the keys back to the dial
+        cancelling,        // Escape: nothing changes, the keys back to the dial
+        keepingValidText   // the keys went elsewhere (a click, another field): a value is taken
+    };
+    void closeValueEditor (Close);
+    void focusLeftField();
 
     juce::RangedAudioParameter* parameter;
     bool following = false;  // while the dial is set to the parameter's value

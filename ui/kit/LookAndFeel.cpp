@@ -1,5 +1,6 @@
 #include "LookAndFeel.h"
 
+#include "FocusRing.h"
 #include "Knob.h"
 
 #include "Palette.h"
@@ -94,7 +95,11 @@ juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
     constexpr float maxWidth = 400.0f;
     juce::AttributedString s;
     s.setJustification (juce::Justification::centred);
-    s.append (text, makeFont (13.0f, 1), colour);
+    // The name and state, then what the control does, smaller and quieter.
+    const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false);
+    s.append (firstLine, makeFont (13.0f, 1), colour);
+    if (firstLine.length() < text.length())
+        s.append (text.substring (firstLine.length()), makeFont (12.0f, 0), colour.withMultipliedAlpha (0.78f));
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, maxWidth);
     return layout;
@@ -167,6 +172,11 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         }
         g.setGradientFill (juce::ColourGradient (from, 1.0f, 1.0f, to, w + 1.0f, h + 1.0f, false));
         g.fillRoundedRectangle (body, 10.0f);
+        if (focusRing::showsOn (button))  // on the accent fill, the ring in the button's text colour
+        {
+            g.setColour (juce::Colour (0xFFFFFFFF));
+            g.drawRoundedRectangle (body.reduced (2.5f), 8.0f, 1.5f);
+        }
         return;
     }
 
@@ -179,6 +189,8 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     g.setColour (highlighted ? a.primary.withAlpha ((juce::uint8) 0x99)
                              : (isDark (button) ? juce::Colour (0xFF2C3444) : palette().line));
     g.drawRoundedRectangle (body, 10.0f, 1.0f);
+    if (focusRing::showsOn (button))
+        focusRing::draw (g, body, 10.0f);
 }
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)

@@ -31,7 +31,7 @@ void PairSwitch::press()
 
 juce::String PairSwitch::getTooltip()
 {
-    return getTitle() + ": " + labels[shown] + " shown" + (hint.isNotEmpty() ? " (" + hint + ")" : juce::String());
+    return explained (getTitle() + ": " + labels[shown] + " shown" + (hint.isNotEmpty() ? " (" + hint + ")" : juce::String()));
 }
 
 void PairSwitch::paint (juce::Graphics& g)

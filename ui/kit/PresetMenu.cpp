@@ -1,5 +1,6 @@
 #include "PresetMenu.h"
 
+#include "FocusRing.h"
 #include "LookAndFeel.h"
 #include "common/QuotedName.h"
 
@@ -13,29 +14,77 @@ namespace
 // small window, not oversized in a large one (as the menus). While it is open the keys are its
 // own: a window that hands the focus back to what had it before (the editor's, as a menu closes
 // or the dialog appears) would otherwise leave the typing with a control the dialog blocks.
-class EditorDialog : public juce::AlertWindow, private juce::FocusChangeListener
+//
+// Keys: Return always means the highlighted button and Escape cancels, wherever the focus is; Space
+// presses the focused button, and only once its focus ring shows (a framework button would click
+// itself on Return, so a focused DELETE would delete on the key that means "cancel" here).
+class EditorDialog : public juce::AlertWindow, private juce::FocusChangeListener, private juce::KeyListener
 {
 public:
     EditorDialog (const juce::String& title, const juce::String& message, juce::Component* editorWindow)
         : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, editorWindow)
     {
         juce::Desktop::getInstance().addFocusChangeListener (this);
+        addKeyListener (this);
     }
 
     ~EditorDialog() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
 
     float getDesktopScaleFactor() const override { return juce::Desktop::getInstance().getGlobalScaleFactor(); }
 
-    // The name field when there is one, else the dialog (its buttons' keys).
+    // Once the buttons are added: their keys go through the dialog's rules.
+    void takeButtonKeys()
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->addKeyListener (this);
+    }
+
+    // The name field when there is one, else the highlighted button (without its ring: no key was used yet).
     void takeTheKeys()
     {
         if (auto* field = getTextEditor ("name"))
             field->grabKeyboardFocus();
+        else if (auto* button = primaryButton())
+            button->grabKeyboardFocus();
         else
             grabKeyboardFocus();
     }
 
 private:
+    juce::Button* primaryButton() const
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && (bool) button->getProperties()["primary"])
+                return button;
+        return nullptr;
+    }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
+    {
+        if (key.isKeyCode (juce::KeyPress::tabKey))
+        {
+            focusRing::keyboardUsed();
+            return false;  // the window moves the focus
+        }
+        auto* button = dynamic_cast<juce::Button*> (origin);
+        if (button == nullptr || origin == this)
+            return false;
+        if (key.isKeyCode (juce::KeyPress::returnKey))
+            return AlertWindow::keyPressed (key);  // the highlighted button's shortcut
+        if (key.isKeyCode (juce::KeyPress::spaceKey))
+        {
+            if (focusRing::showsOn (*button))
+                button->triggerClick();
+            else
+                focusRing::keyboardUsed();  // first the ring: the user sees what Space will press
+            return true;
+        }
+        return false;
+    }
+
+    bool keyStateChanged (bool, juce::Component*) override { return false; }
+
     void globalFocusChanged (juce::Component* focused) override
     {
         if (isCurrentlyModal (false) && isShowing() && (focused == nullptr || ! (focused == this || isParentOf (focused))))
@@ -112,6 +161,8 @@ juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::Str
             showGlowWhole (*button);
         }
 
+    dialog->takeButtonKeys();
+
     std::shared_ptr<DismissWhenDeleted> guard;
     if (targetComponent != nullptr)
         guard = std::make_shared<DismissWhenDeleted> (*targetComponent, *dialog);
@@ -138,29 +189,29 @@ juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::Str
 juce::PopupMenu buildPresetMenu (PresetManager& manager, const juce::Array<juce::File>& userFiles)
 {
     const auto& current = manager.currentPresetName;
+    const bool userFileLoaded = manager.isCurrentPresetUserFile();
     juce::PopupMenu menu;
     menu.addSectionHeader ("FACTORY");
     for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
     {
         const auto name = manager.getFactoryPresetName (i);
-        menu.addItem (PresetMenuIDs::firstFactory + i, name, true, name == current);
+        menu.addItem (PresetMenuIDs::firstFactory + i, name, true, ! userFileLoaded && name == current);
     }
 
+    // Only a preset of the user's own, loaded now, can be renamed or deleted (also one whose file
+    // carries a factory preset's name: it is ticked here, not among the factory ones).
+    bool currentIsUserPreset = false;
     if (! userFiles.isEmpty())
     {
         menu.addSectionHeader ("MY PRESETS");
         for (int i = 0; i < userFiles.size(); ++i)
         {
             const auto name = userFiles.getReference (i).getFileNameWithoutExtension();
-            menu.addItem (PresetMenuIDs::firstUser + i, name, true, name == current);
+            const bool loaded = userFileLoaded && name == current;
+            currentIsUserPreset = currentIsUserPreset || loaded;
+            menu.addItem (PresetMenuIDs::firstUser + i, name, true, loaded);
         }
     }
-
-    // Only a preset of the user's own, loaded now, can be renamed or deleted.
-    bool currentIsUserPreset = false;
-    for (const auto& f : userFiles)
-        currentIsUserPreset = currentIsUserPreset || f.getFileNameWithoutExtension() == current;
-    currentIsUserPreset = currentIsUserPreset && ! manager.isFactoryPresetName (current);
 
     menu.addSeparator();
     menu.addItem (PresetMenuIDs::savePreset, "Save preset...");
@@ -238,7 +289,11 @@ juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component
                                          const juce::String& offeredName)
 {
     const auto& current = manager.currentPresetName;
-    const auto name = offeredName.isNotEmpty() ? offeredName : (current == manager.getDefaultPresetName() ? juce::String ("My preset") : current);
+    // A factory preset's own name is not the user's to take: "My Pop Shine" instead.
+    const auto name = offeredName.isNotEmpty() ? offeredName
+                      : current == manager.getDefaultPresetName() ? juce::String ("My preset")
+                      : manager.factoryNameLike (current) ? "My " + current
+                                                           : current;
     return showDialog (targetComponent, "Save preset", message.isNotEmpty() ? message : juce::String ("Name for your preset:"), "SAVE", name,
                        [&manager, targetComponent, onPresetChanged] (const juce::String& typed)
                        {
@@ -257,7 +312,9 @@ juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component
                            };
 
                            const auto file = manager.getUserPresetFile (typed);
-                           if (file.existsAsFile())
+                           if (manager.factoryNameLike (file.getFileNameWithoutExtension()))
+                               save();  // refused with the reason, before any question of replacing
+                           else if (file.existsAsFile())
                                showDialog (targetComponent, "Replace preset",
                                            "A preset named " + quotedName (file.getFileNameWithoutExtension()) + " already exists. Replace it?",
                                            "REPLACE", std::nullopt, [save] (const juce::String&) { save(); });

@@ -1,11 +1,23 @@
 #include "PressableControl.h"
 
+#include "Explained.h"
+
 namespace ziv
 {
 PressableControl::PressableControl (juce::AccessibilityRole accessibilityRole) : role (accessibilityRole)
 {
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void PressableControl::setExplanation (const juce::String& explanation)
+{
+    setHelpText (explanation);
+}
+
+juce::String PressableControl::explained (const juce::String& nameAndState) const
+{
+    return explainedTooltip (nameAndState, getHelpText());
 }
 
 void PressableControl::mouseUp (const juce::MouseEvent& e)

@@ -27,11 +27,16 @@ public:
     virtual void press() = 0;
     // On or off for a switch; nothing for a plain button.
     virtual std::optional<bool> getSwitchState() const { return std::nullopt; }
-    // The title, unless the control says more.
-    juce::String getTooltip() override { return getTitle(); }
+    // The title, unless the control says more, then what the control does.
+    juce::String getTooltip() override { return explained (getTitle()); }
+
+    // One short line on what the control does: under the tooltip's first line, and read by
+    // assistive technology as the control's help.
+    void setExplanation (const juce::String&);
 
 protected:
     bool showsFocusRing() const { return focusRing::showsOn (*this); }
+    juce::String explained (const juce::String& nameAndState) const;
     // A press that began here counts wherever it is released (for controls that flip at once).
     bool pressOnAnyRelease = false;
 

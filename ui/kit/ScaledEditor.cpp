@@ -111,7 +111,9 @@ void ScaledEditor::setContent (juce::Component* content)
     resizeHandle = std::make_unique<ResizeHandle> (*this, getConstrainer());
     addAndMakeVisible (*resizeHandle);
 
-    const int width = readSavedWidth();
+    // The remembered width, as far as the screen allows: a width chosen on a large monitor must not
+    // open a window past the edges of a small one. Only the window shrinks; the file keeps the choice.
+    const int width = fitToScreen (readSavedWidth());
     setSize (width, juce::roundToInt ((float) width * (float) designHeight / (float) designWidth));
 
     // Armed only now, so restoring the size never rewrites the file.
@@ -170,6 +172,19 @@ void ScaledEditor::timerCallback()
 
     if (sizeSavePending && sizeSaveCountdown > 0 && --sizeSaveCountdown == 0)
         writeWidthIfPending();
+}
+
+int ScaledEditor::fitToScreen (int width) const
+{
+    // The screen the editor is on, once it is; before that, the main one, where windows open.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return width;
+    const auto area = display->userArea;
+    const int byWidth = area.getWidth() - windowFrameWidth;
+    const int byHeight = (area.getHeight() - windowFrameHeight) * designWidth / designHeight;
+    return juce::jlimit (minimumWidth, juce::jmax (minimumWidth, width), juce::jmin (width, byWidth, byHeight));
 }
 
 int ScaledEditor::readSavedWidth() const

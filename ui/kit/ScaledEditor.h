@@ -10,7 +10,8 @@ namespace ziv
 // An editor window whose whole interface is laid out once at 1100 × 700 inside one content
 // component and shown scaled to the window. The width is remembered in
 // "window_<product>.txt" in the user data folder, written about a second after the last resize
-// (or at once when the editor closes), never on open. Runs the 33 ms timer behind `tick`.
+// (or at once when the editor closes), never on open; it opens at that width or as much of it as
+// the screen holds. Runs the 33 ms timer behind `tick`.
 // Shows the controls' tooltips, and Tab moves the keyboard focus through the content's
 // controls, in their order, from wherever the focus is. A click on no control gives the keys to
 // the editor itself (so the host keeps them until the first click). A window of the framework's
@@ -23,6 +24,9 @@ public:
     static constexpr int minimumWidth = 660, minimumHeight = 420, maximumWidth = 1760, maximumHeight = 1120;
     static constexpr int timerIntervalMs = 33;
     static constexpr int saveDelayTicks = 30;
+    // What a window around the editor adds (the standalone's border, title bar and notice bar):
+    // room left for it when the remembered size is fitted to a screen.
+    static constexpr int windowFrameWidth = 8, windowFrameHeight = 80;
 
     explicit ScaledEditor (juce::AudioProcessor&);
     ~ScaledEditor() override;
@@ -55,6 +59,8 @@ protected:
 
 private:
     int readSavedWidth() const;
+    // `width`, or less, so that the editor with a window's frame fits the screen (never below the minimum).
+    int fitToScreen (int width) const;
     void writeWidthIfPending();
 
     juce::Component* contentComponent = nullptr;

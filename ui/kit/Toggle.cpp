@@ -33,7 +33,7 @@ void Toggle::press()
 
 juce::String Toggle::getTooltip()
 {
-    return getTitle() + (on ? ": On" : ": Off");
+    return explained (getTitle() + (on ? ": On" : ": Off"));
 }
 
 void Toggle::paint (juce::Graphics& g)
