@@ -711,3 +711,20 @@ TEST_F (HandsOn, ABListenAndLevelMatchWorkByHand)
     }
     EXPECT_EQ (real ("match"), 1.0f);
 }
+
+TEST_F (HandsOn, TheGearsMenuOpensInsideTheWindow)
+{
+    RealInput hand;
+    ASSERT_TRUE (hand.available()) << "the display has no test extension for real input";
+    for (const int width : { 660, 1100, 1760 })
+    {
+        ShownEditor shown (*processor, width);
+        hand.click (shown.content().header.gearButton);
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr) << width;
+        const auto window = shown.editor.getScreenBounds();
+        EXPECT_TRUE (window.contains (menu->getScreenBounds())) << width << ": " << menu->getScreenBounds().toString() << " in " << window.toString();
+        hand.key (juce::KeyPress::escapeKey);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+}
