@@ -2,6 +2,7 @@
 
 #include "common/ProductInfo.h"
 #include "common/QuotedName.h"
+#include "common/SafeWrite.h"
 #include "common/UntrustedXml.h"
 #include "processor/ParameterValues.h"
 
@@ -23,23 +24,6 @@ float defaultRealValue (const juce::RangedAudioParameter& p)
 {
     const auto& range = p.getNormalisableRange();
     return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getDefaultValue())));
-}
-
-// Through a temporary file, renamed into place only once every byte has reached it: the framework's
-// file stream takes a short write (a full disk) for success, which would have replaced an earlier
-// preset with half a file.
-bool replaceFileWith (const juce::File& target, const juce::MemoryOutputStream& bytes)
-{
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.getFile().getSize() == (juce::int64) bytes.getDataSize() && temp.overwriteTargetFileWithTemporary();
 }
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
@@ -338,7 +322,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
 
     juce::MemoryOutputStream bytes;
     root.writeTo (bytes, juce::XmlElement::TextFormat());
-    if (! replaceFileWith (target, bytes))
+    if (SafeWrite::writeWhole (target, bytes.getData(), bytes.getDataSize()).failed())
         return juce::Result::fail ("Could not write " + quotedName (target.getFileName()) + " in " + target.getParentDirectory().getFullPathName()
                                    + ". The folder may be read-only or the disk full.");
 

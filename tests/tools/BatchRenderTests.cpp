@@ -3,6 +3,11 @@
 #include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
 
+#include "common/SafeWrite.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/Signals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -359,28 +364,144 @@ TEST_F (BatchRender, WriteFailuresLeaveNoFileBehind)
     EXPECT_TRUE (listing (readOnly).isEmpty());
 }
 
-TEST_F (BatchRender, CtrlCStopsCleanly)
+TEST_F (BatchRender, EverySignalASchedulerSendsStopsCleanly)
 {
     for (int i = 0; i < 6; ++i)
         write ("in/long" + juce::String (i) + ".wav", 2, 48000, 48000 * 60, 16);
 
-    // Interrupted as soon as the first file is finished, while the second renders.
-    const auto result = shell ("", { "in", "--out-dir", "out", "--jobs", "1", "--block", "1" },
-                               "& pid=$!; n=0; while [ ! -e out/long0.wav ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n+1)); done; "
-                               "kill -INT $pid; wait $pid; echo \"exit=$?\"");
-    EXPECT_TRUE (result.output.contains ("exit=130")) << result.output;
-    EXPECT_TRUE (result.output.contains ("Stopped by Ctrl-C: rendered ")) << result.output;
-    EXPECT_TRUE (result.output.contains ("not finished")) << result.output;
-    // Whatever is in the output folder is whole: no partial file, no temporary file.
-    const auto names = listing (file ("out"));
-    EXPECT_GE (names.size(), 1);
-    EXPECT_LT (names.size(), 6);
-    for (const auto& name : names)
+    // Ctrl-C at a terminal; SIGTERM from Slurm, Kubernetes or GNU parallel; SIGHUP as the terminal closes.
+    const struct
     {
-        const auto reader = open (file ("out").getChildFile (name));
-        ASSERT_NE (reader, nullptr) << name;
-        EXPECT_EQ (reader->lengthInSamples, 48000 * 60) << name;
+        const char* signal;
+        int status;
+        const char* says;
+    } signals[] = { { "INT", 130, "Stopped by Ctrl-C: rendered " }, { "TERM", 143, "Stopped by SIGTERM: rendered " },
+                    { "HUP", 129, "Stopped by SIGHUP: rendered " } };
+    for (const auto& s : signals)
+    {
+        file ("out").deleteRecursively();
+        // Stopped as soon as the first file is finished, while the second renders.
+        const auto result = shell ("", { "in", "--out-dir", "out", "--jobs", "1", "--block", "1" },
+                                   "& pid=$!; n=0; while [ ! -e out/long0.wav ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n+1)); done; "
+                                   "kill -" + juce::String (s.signal) + " $pid; wait $pid; echo \"exit=$?\"");
+        EXPECT_TRUE (result.output.contains ("exit=" + juce::String (s.status))) << s.signal << ": " << result.output;
+        EXPECT_TRUE (result.output.contains (s.says)) << result.output;
+        EXPECT_TRUE (result.output.contains ("not finished")) << result.output;
+        // Whatever is in the output folder is whole: no partial file, no temporary.
+        const auto names = listing (file ("out"));
+        EXPECT_GE (names.size(), 1) << s.signal;
+        EXPECT_LT (names.size(), 6) << s.signal;
+        for (const auto& name : names)
+        {
+            const auto reader = open (file ("out").getChildFile (name));
+            ASSERT_NE (reader, nullptr) << s.signal << ": " << name;
+            EXPECT_EQ (reader->lengthInSamples, 48000 * 60) << name;
+        }
     }
+}
+
+TEST_F (BatchRender, NothingIsLostAtTheEdges)
+{
+    // Outputs that a full disk cuts short in their last bytes, in every format: each written, then
+    // written again with the file-size limit just below its full size.
+    const struct
+    {
+        const char* input;
+        int bits;
+        const char* format;  // --format, or empty for the input's own
+        const char* output;
+    } formats[] = {
+        { "e/a.wav", 16, "wav24", "a.wav" }, { "e/b.wav", 16, "", "b.wav" },   { "e/c.wav", 32, "", "c.wav" },
+        { "e/d.flac", 24, "", "d.flac" },     { "e/f.wav", 16, "flac16", "f.flac" }, { "e/g.aiff", 24, "", "g.aiff" },
+    };
+    for (const auto& f : formats)
+    {
+        file ("e").deleteRecursively();
+        file ("whole").deleteRecursively();
+        file ("cut").deleteRecursively();
+        write (f.input, 2, 44100, 44100 * 2, f.bits);
+        juce::StringArray args { "e", "--out-dir", "whole" };
+        if (juce::String (f.format).isNotEmpty())
+            args.addArray ({ "--format", f.format });
+        ASSERT_EQ (run (args).exitCode, 0);
+        const auto fullSize = file ("whole").getChildFile (f.output).getSize();
+        ASSERT_GT (fullSize, 4096);
+
+        for (const juce::int64 shortBy : { (juce::int64) 1, (juce::int64) 3000 })
+        {
+            // The batch form: reported failed, in the report too, and nothing left in the folder.
+            args.set (2, "cut");
+            auto withReport = args;
+            withReport.addArray ({ "--report", "report.jsonl" });
+            file ("report.jsonl").deleteFile();
+            auto result = shell ("prlimit --fsize=" + juce::String (fullSize - shortBy), withReport);
+            const auto label = juce::String (f.output) + " " + juce::String (shortBy) + " bytes short";
+            EXPECT_EQ (result.exitCode, 1) << label << ": " << result.output;
+            EXPECT_TRUE (result.output.contains ("rendered 0 files, skipped 0, failed 1")) << label << ": " << result.output;
+            EXPECT_TRUE (file ("report.jsonl").loadFileAsString().contains ("\"status\":\"failed\"")) << label;
+            EXPECT_TRUE (listing (file ("cut")).isEmpty()) << label << ": " << listing (file ("cut")).joinIntoString (",");
+
+            // The one-file form: an error, and no output.
+            const auto one = file ("one-" + juce::String (f.output));
+            result = shell ("prlimit --fsize=" + juce::String (fullSize - shortBy),
+                            { file (f.input).getFullPathName(), one.getFullPathName() });
+            if (juce::String (f.format).isEmpty())  // the one-file form writes by the output's extension: float WAV and AIFF, 24-bit FLAC
+                EXPECT_NE (result.exitCode, 0) << label;
+            EXPECT_FALSE (one.exists() && result.exitCode != 0) << label;
+            one.deleteFile();
+        }
+    }
+    EXPECT_FALSE (listing (documents).joinIntoString (",").contains (".part")) << listing (documents).joinIntoString (",");
+
+    // A report that cannot be written (its disk is full) stops the batch with the reason; the
+    // files rendered before it are whole, and no temporary is left.
+    for (int i = 0; i < 4; ++i)
+        write ("r/in" + juce::String (i) + ".wav", 2, 48000, 48000 * 4, 16);
+    ASSERT_EQ (::symlink ("/dev/full", file ("full.jsonl").getFullPathName().toRawUTF8()), 0);
+    auto result = run ({ "r", "--out-dir", "rout", "--jobs", "2", "--report", "full.jsonl" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("writing the report")) << result.output;
+    EXPECT_TRUE (result.output.contains ("the batch stopped")) << result.output;
+    EXPECT_TRUE (result.output.contains ("Stopped: rendered ")) << result.output;
+    for (const auto& name : listing (file ("rout")))
+    {
+        EXPECT_FALSE (name.contains (".part")) << name;
+        const auto reader = open (file ("rout").getChildFile (name));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->lengthInSamples, 48000 * 4) << name;
+    }
+
+    // Bytes after the RIFF or FORM that no header claims (a tagger's ID3, a recorder's padding): the file is whole.
+    for (const char* name : { "t/tagged.wav", "t/tagged.aiff" })
+    {
+        const auto input = write (name, 1, 48000, 4800, 16);
+        juce::MemoryBlock tag;
+        tag.append ("ID3\x03\x00\x00\x00\x00\x00\x10TIT2", 14);
+        tag.setSize (200, true);
+        input.appendData (tag.getData(), tag.getSize());
+        const auto out = file ("t-out.wav");
+        const auto rendered = run ({ input.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (rendered.exitCode, 0) << name << ": " << rendered.output;
+        const auto reader = open (out);
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->lengthInSamples, 4800) << name;
+        out.deleteFile();
+    }
+
+    // Temporaries of earlier runs that were killed outright go as a batch starts in their folder;
+    // one whose process still runs stays.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit (0);
+    waitpid (gone, nullptr, 0);
+    file ("rout").createDirectory();
+    const auto leftover = file ("rout").getChildFile (SafeWrite::temporaryName (file ("rout/in0.wav"), gone));
+    const auto running = file ("rout").getChildFile (SafeWrite::temporaryName (file ("rout/in1.wav"), getpid()));
+    leftover.replaceWithText ("half a file");
+    running.replaceWithText ("being written");
+    run ({ "r", "--out-dir", "rout" });
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (running.exists());
 }
 
 TEST_F (BatchRender, PlotsWhatTheEnhancerDidBesideEachOutput)

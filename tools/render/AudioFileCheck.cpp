@@ -135,15 +135,26 @@ double extendedToDouble (const juce::uint8* p)
     return (p[0] & 0x80) != 0 ? -value : value;
 }
 
-AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf64)
+// Where the chunks of a RIFF or FORM end: at the size its header gives, when that lies in the
+// file. Bytes after it (an ID3 tag a tagger appended, a recorder's padding) belong to no chunk and
+// are left alone; a size past the file's end (a cut file, or one a streaming writer never finished)
+// leaves the file's end as the limit, where the chunks themselves show what is missing.
+juce::int64 chunksEnd (juce::uint64 containerSize, juce::int64 fileSize)
+{
+    const auto end = 8 + (juce::int64) containerSize;
+    return containerSize >= 4 && end <= fileSize ? end : fileSize;
+}
+
+AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::uint64 riffSize, bool rf64)
 {
     bool haveFormat = false, haveData = false;
     int channels = 0, frameBytes = 0, formatTag = 0, bitsPerSample = 0;
     double rate = 0.0;
     juce::int64 frames = 0, dataStart = 0;
     std::optional<juce::uint64> rf64DataSize;
+    juce::int64 end = chunksEnd (riffSize, fileSize);
 
-    for (juce::int64 pos = 12; pos + 8 <= fileSize;)
+    for (juce::int64 pos = 12; pos + 8 <= end;)
     {
         juce::uint8 head[8];
         if (! readAt (in, pos, head, 8))
@@ -161,6 +172,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
             if (! readAt (in, payload, ds64, 24))
                 return damaged ("it cannot be read at byte " + juce::String (payload));
             rf64DataSize = le64 (ds64 + 8);
+            end = chunksEnd (le64 (ds64), fileSize);
         }
         else if (std::memcmp (head, "fmt ", 4) == 0)
         {
@@ -213,11 +225,11 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, bool rf6
     if (! haveData)
         return damaged ("it holds no audio data");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, true, AudioFileCheck::Family::wav, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes },
+    return { { frames, rate, channels, true, AudioFileCheck::Family::wav, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes },
              std::nullopt };
 }
 
-AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool aifc)
+AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::uint64 formSize, bool aifc)
 {
     bool haveCommon = false, haveSound = false;
     int channels = 0, frameBytes = 0;
@@ -225,8 +237,9 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
     juce::int64 frames = 0, soundBytes = 0, soundStart = 0;
     bool soundCut = false;
     juce::uint8 common[22] {};
+    const juce::int64 end = chunksEnd (formSize, fileSize);
 
-    for (juce::int64 pos = 12; pos + 8 <= fileSize;)
+    for (juce::int64 pos = 12; pos + 8 <= end;)
     {
         juce::uint8 head[8];
         if (! readAt (in, pos, head, 8))
@@ -295,7 +308,7 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, bool ai
                                  : "its sound data holds " + seconds ((double) present / rate, 3) + " of the "
                                        + seconds ((double) frames / rate, 1) + " its header promises");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
+    return { { frames, rate, channels, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
 }
 
 // Decodes a whole FLAC stream with the system's libFLAC, counting samples and noting the first error.
@@ -407,7 +420,7 @@ AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
         return damaged (endsEarly (probe.decoded, probe.promised, rate));
     if (probe.decoded > probe.promised)
         return damaged ("the FLAC stream holds more audio than its header promises");
-    return { { probe.promised, rate, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
+    return { { probe.promised, rate, (int) probe.channels, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
 }
 } // namespace
 
@@ -419,9 +432,9 @@ AudioFileVerdict checkAudioFile (juce::InputStream& in)
         return {};
 
     if ((std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0) && std::memcmp (head + 8, "WAVE", 4) == 0)
-        return checkWav (in, fileSize, std::memcmp (head, "RF64", 4) == 0);
+        return checkWav (in, fileSize, le32 (head + 4), std::memcmp (head, "RF64", 4) == 0);
     if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
-        return checkAiff (in, fileSize, std::memcmp (head + 8, "AIFC", 4) == 0);
+        return checkAiff (in, fileSize, be32 (head + 4), std::memcmp (head + 8, "AIFC", 4) == 0);
     if (std::memcmp (head, "fLaC", 4) == 0)
         return checkFlac (in, false);
     if (std::memcmp (head, "ID3", 3) == 0)  // a tag, maybe before a FLAC stream

@@ -17,6 +17,7 @@ struct AudioFileCheck
     // Frames the audio holds, and its rate, when the check read them; none for content it does not know.
     juce::int64 frames = 0;
     double sampleRate = 0.0;
+    int channels = 0;
     bool known = false;
     enum class Family
     {

@@ -174,7 +174,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
     return items;
 }
 
-int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const std::atomic<bool>& stop, BatchReport* records)
+int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const StopRequest& stop, BatchReport* records)
 {
     double totalSeconds = 0;
     for (const auto& item : items)
@@ -187,8 +187,15 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(); };
 
+    // A file rendering on a thread of its own. The thread is always joined: a failure anywhere in
+    // this function (the report's disk is full) stops the renders and waits for them first.
     struct Slot
     {
+        ~Slot()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
         std::thread thread;
         std::unique_ptr<OlmaProcessor> processor;
         size_t index = 0;
@@ -200,7 +207,15 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
 
     std::mutex mutex;
     std::condition_variable changed;
+    // What the renders obey: a stop asked for from outside (a signal), or a report that can no longer be written.
+    std::atomic<bool> halted { false };
+    juce::String reportFailure;
     std::vector<std::unique_ptr<Slot>> running;
+    struct HaltOnExit
+    {
+        std::atomic<bool>& halted;
+        ~HaltOnExit() { halted = true; }
+    } haltOnExit { halted };
     std::vector<std::unique_ptr<OlmaProcessor>> spares;  // made while the jobs render, so a free job starts at once
     const auto makeProcessor = [&options]
     {
@@ -238,13 +253,26 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 ++loudnessMeasured;
             }
         }
-        records->add (rec);
+        if (reportFailure.isNotEmpty())
+            return;
+        try
+        {
+            records->add (rec);
+        }
+        catch (const RenderError& e)
+        {
+            // A record that cannot be kept stops the batch: what is rendered from now on would go unrecorded.
+            reportFailure = e.message;
+            halted = true;
+        }
     };
 
     while (true)
     {
+        if (stop.requested.load())
+            halted = true;
         // Start files while there are free jobs; report the ones planned out at once.
-        while (! stop.load() && next < items.size() && running.size() < (size_t) options.jobs)
+        while (! halted.load() && next < items.size() && running.size() < (size_t) options.jobs)
         {
             auto& item = items[next];
             const size_t index = next++;
@@ -296,13 +324,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 job.plot = plotFileFor (item.output);
 
             auto* s = slot.get();
-            s->thread = std::thread ([s, job, &options, &stop, &mutex, &changed]
+            s->thread = std::thread ([s, job, &options, &halted, &mutex, &changed]
             {
                 std::optional<RenderedFile> result;
                 juce::String error;
                 try
                 {
-                    result = renderFile (*s->processor, job, options.settings.blockSize, &stop,
+                    result = renderFile (*s->processor, job, options.settings.blockSize, &halted,
                                          [s] (juce::int64 samples, juce::int64 total)
                                          {
                                              s->samplesTotal = juce::jmax ((juce::int64) 1, total);
@@ -326,13 +354,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
             running.push_back (std::move (slot));
         }
 
-        if (running.empty() && (next >= items.size() || stop.load()))
+        if (running.empty() && (next >= items.size() || halted.load()))
             break;
 
         // Ready the processors for the next files while these render.
         try
         {
-            while (spares.size() < juce::jmin ((size_t) options.jobs, items.size() - next) && ! stop.load())
+            while (spares.size() < juce::jmin ((size_t) options.jobs, items.size() - next) && ! halted.load())
                 spares.push_back (makeProcessor());
         }
         catch (const RenderError&) {}  // reported when the file that needs one is started
@@ -370,7 +398,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
                 ++done;
                 secondsDone += r.seconds;
             }
-            else if (! stop.load())
+            else if (! halted.load())
             {
                 report.line ("failed    " + relative (item.input) + ": " + slot.error);
                 record (item, "failed", slot.error, nullptr);
@@ -389,10 +417,13 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
 
     const double wall = elapsed();
     const double hours = secondsDone / 3600.0;
-    juce::String summary = juce::String (stop.load() ? "Stopped by Ctrl-C: " : "") + "rendered " + juce::String ((int) rendered)
-                         + (rendered == 1 ? " file" : " files") + ", skipped " + juce::String ((int) skipped) + ", failed "
-                         + juce::String ((int) failed);
-    if (stop.load())
+    const bool stopped = stop.requested.load();
+    if (reportFailure.isNotEmpty())
+        std::fprintf (stderr, "ziv-olma-render: %s; the batch stopped (the files rendered before are complete)\n", reportFailure.toRawUTF8());
+    juce::String summary = juce::String (stopped ? "Stopped by " + stop.reason() + ": " : (reportFailure.isNotEmpty() ? "Stopped: " : ""))
+                         + "rendered " + juce::String ((int) rendered) + (rendered == 1 ? " file" : " files") + ", skipped "
+                         + juce::String ((int) skipped) + ", failed " + juce::String ((int) failed);
+    if (halted.load() && done < items.size())
         summary << ", not finished " << juce::String ((int) (items.size() - done));
     summary << "; " << juce::String (hours, 3) << " hours of audio in " << juce::String (wall, 1) << " s ("
             << juce::String (wall > 0 ? secondsDone / wall : 0.0, 1) << "x real time)";
@@ -406,7 +437,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const s
     std::printf ("%s\n", summary.toRawUTF8());
     std::fflush (stdout);
 
-    if (stop.load())
-        return 130;
-    return failed > 0 ? 1 : 0;
+    if (stopped)
+        return stop.exitStatus();
+    return failed > 0 || reportFailure.isNotEmpty() ? 1 : 0;
 }

@@ -1,8 +1,11 @@
 #include "FileRender.h"
 
+#include "AudioFileCheck.h"
 #include "Dither.h"
 #include "Loudness.h"
 #include "ReadoutPlot.h"
+
+#include "common/SafeWrite.h"
 
 #include <cstdio>
 #include <limits>
@@ -57,36 +60,53 @@ void applySet (OlmaProcessor& processor, const juce::String& id, double value)
     parameter->setValueNotifyingHost (range.convertTo0to1 ((float) value));
 }
 
-// A stream into a temporary file beside `target`, moved into place by commit().
+// A file written beside its target and moved into place only once proven (see SafeWrite).
 class PendingFile
 {
 public:
-    explicit PendingFile (const juce::File& target) : temp (target)
+    explicit PendingFile (const juce::File& target) : file (target)
     {
-        stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
-            throw RenderError { "cannot write '" + target.getFullPathName() + "': " + stream->getStatus().getErrorMessage() };
+        if (! file.openedOk())
+            throw RenderError { file.getError() };
     }
 
-    std::unique_ptr<juce::FileOutputStream> stream;
-    juce::TemporaryFile temp;
+    juce::FileOutputStream& stream() { return *file.stream(); }
+    std::unique_ptr<juce::FileOutputStream> takeStream() { return file.takeStream(); }
+    const juce::File& temporary() const { return file.getTemporary(); }
 
-    // Flushes and checks the stream if this file still holds it (an audio writer that took it
-    // over is flushed and checked by the caller), then moves the file into place.
-    void commit()
+    void commit (const std::function<juce::Result (const juce::File&)>& verify = {})
     {
-        const auto& target = temp.getTargetFile();
-        if (stream != nullptr)
-        {
-            stream->flush();
-            if (stream->getStatus().failed())
-                throw RenderError { "writing '" + target.getFullPathName() + "' failed: " + stream->getStatus().getErrorMessage() };
-            stream.reset();
-        }
-        if (! temp.overwriteTargetFileWithTemporary())
-            throw RenderError { "cannot replace '" + target.getFullPathName() + "'" };
+        if (const auto result = file.commit (verify); result.failed())
+            throw RenderError { result.getErrorMessage() };
     }
+
+private:
+    SafeWrite file;
 };
+
+// The audio as it landed, read back through the same strict check as every input: complete, and
+// the frames, channels, rate and kind asked for. A writer that failed on its last bytes (a full
+// disk, a file-size limit: some formats write their ends only as they close) is caught here.
+juce::Result verifyAudio (const juce::File& written, const juce::File& target, const OutputFormat& format, juce::int64 frames,
+                          int channels, double rate)
+{
+    juce::FileInputStream in (written);
+    const auto verdict = checkAudioFile (in);
+    const auto failed = [&target] (const juce::String& why)
+    { return juce::Result::fail ("writing '" + target.getFullPathName() + "' failed: " + why); };
+    if (in.failedToOpen())
+        return failed ("it cannot be read back");
+    if (verdict.damage.has_value())
+        return failed ("as written, " + *verdict.damage + " (the disk may be full)");
+    const auto& c = verdict.check;
+    if (! c.known || c.family != format.family())
+        return failed ("it is not the " + format.describe() + " file written");
+    if (c.frames != frames || c.channels != channels || c.sampleRate != rate)
+        return failed ("it holds " + juce::String (c.frames) + " frames of " + juce::String (c.channels) + " channels at "
+                       + juce::String (c.sampleRate) + " Hz where " + juce::String (frames) + " of " + juce::String (channels) + " at "
+                       + juce::String (rate) + " Hz were written");
+    return juce::Result::ok();
+}
 } // namespace
 
 void applyRenderSettings (OlmaProcessor& processor, const RenderSettings& settings)
@@ -128,9 +148,11 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     processor.prepareToPlay (rate, blockSize);
 
     // Everything goes to temporary files first: a failure never leaves half a file behind.
+    if (const auto tooLarge = format.refusal (length, channels))
+        throw RenderError { "'" + job.output.getFullPathName() + "': " + *tooLarge };
     PendingFile audio (job.output);
-    auto* audioStream = audio.stream.get();
-    auto writer = format.createWriter (std::move (audio.stream), rate, channels);
+    auto* audioStream = &audio.stream();
+    auto writer = format.createWriter (audio.takeStream(), rate, channels);
     if (writer == nullptr)
         throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
                             + format.describe() };
@@ -139,7 +161,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (job.readout != juce::File())
     {
         readout = std::make_unique<PendingFile> (job.readout);
-        *readout->stream << "block,airGainDb,levelDb,guardThresholdDb\n";
+        readout->stream() << "block,airGainDb,levelDb,guardThresholdDb\n";
     }
     const auto blocks = (length + blockSize - 1) / blockSize;
     std::unique_ptr<ReadoutPlot> plot;
@@ -188,7 +210,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 char line[128];
                 std::snprintf (line, sizeof (line), "%lld,%.9g,%.9g,%.9g\n", (long long) block, (double) r.airGainDb.load(),
                                (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
-                *readout->stream << line;
+                readout->stream() << line;
             }
             if (plot != nullptr)
                 plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
@@ -212,24 +234,27 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     }
     processor.releaseResources();
 
-    // Not every format can flush early (FLAC finishes as the writer closes); the stream tells.
+    // Not every format can flush early (FLAC finishes as the writer closes): what landed is read
+    // back before it counts.
     writer->flush();
     audioStream->flush();
     if (audioStream->getStatus().failed())
         throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + audioStream->getStatus().getErrorMessage() };
     writer.reset();
-    if (readout != nullptr)
-        readout->commit();
 
+    // The audio first, its side files after: a failure never leaves new side files beside old audio.
+    std::unique_ptr<PendingFile> png;
     if (plot != nullptr)
     {
-        PendingFile png (job.plot);
-        if (! juce::PNGImageFormat().writeImageToStream (plot->draw(), *png.stream))
+        png = std::make_unique<PendingFile> (job.plot);
+        if (! juce::PNGImageFormat().writeImageToStream (plot->draw(), png->stream()))
             throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
-        png.commit();
     }
-
-    audio.commit();
+    audio.commit ([&] (const juce::File& written) { return verifyAudio (written, job.output, format, length, channels, rate); });
+    if (readout != nullptr)
+        readout->commit();
+    if (png != nullptr)
+        png->commit();
     if (loudnessIn && loudnessOut)
         result.measures = RenderMeasures { loudnessIn->samplePeakDb(), loudnessOut->samplePeakDb(), loudnessIn->integratedLufs(),
                                            loudnessOut->integratedLufs(), loudnessOut->truePeakDb(),

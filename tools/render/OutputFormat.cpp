@@ -77,6 +77,28 @@ juce::String OutputFormat::extensionFor (const juce::File& input) const
     return ".wav";
 }
 
+AudioFileCheck::Family OutputFormat::family() const noexcept
+{
+    switch (container)
+    {
+        case Container::wav: return AudioFileCheck::Family::wav;
+        case Container::aiff: return AudioFileCheck::Family::aiff;
+        case Container::flac: return AudioFileCheck::Family::flac;
+    }
+    return AudioFileCheck::Family::none;
+}
+
+std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int channels) const
+{
+    // FORM and SSND count their bytes in 32 bits (WAV goes on as RF64).
+    constexpr juce::int64 aiffLimit = 0xffffffffll - 1024;
+    const auto bytes = frames * channels * (bits / 8);
+    if (container == Container::aiff && bytes > aiffLimit)
+        return "AIFF holds at most 4 GiB of audio; this is " + juce::String ((double) bytes / (1024.0 * 1024.0 * 1024.0), 1)
+               + " GiB (write WAV, which goes on as RF64, or FLAC)";
+    return std::nullopt;
+}
+
 juce::String OutputFormat::describe() const
 {
     const char* names[] = { "WAV", "AIFF", "FLAC" };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFileCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <optional>
@@ -27,6 +29,12 @@ struct OutputFormat
     juce::String extensionFor (const juce::File& input) const;
 
     juce::String describe() const;
+
+    // The container as the strict check names what it reads.
+    AudioFileCheck::Family family() const noexcept;
+
+    // Why `frames` of `channels` cannot be held in this format (AIFF's sizes end at 4 GiB), or nothing.
+    std::optional<juce::String> refusal (juce::int64 frames, int channels) const;
 
     // A writer into `stream` (which it then owns), or nullptr when the format cannot take this audio.
     std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream> stream, double rate,

@@ -3,11 +3,14 @@
 #include "Batch.h"
 #include "BatchReport.h"
 #include "RenderOptions.h"
+#include "StopSignals.h"
+
+#include "common/SafeWrite.h"
 
 #include <juce_events/juce_events.h>
 
-#include <csignal>
 #include <cstdio>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -15,7 +18,6 @@ namespace
 constexpr int exitBadArguments = 2;
 constexpr double progressAfterSeconds = 5.0;
 
-std::atomic<bool> stopRequested { false };
 
 // A bar on a terminal for files longer than a few seconds.
 class Progress
@@ -42,7 +44,7 @@ private:
     int lastPercent = -1;
 };
 
-void renderOne (const RenderOptions& options)
+void renderOne (const RenderOptions& options, const StopRequest& stop)
 {
     if (sameFile (options.input, options.output))
         throw RenderError { "the output would overwrite the input '" + options.input.getFullPathName() + "'" };
@@ -72,11 +74,11 @@ void renderOne (const RenderOptions& options)
     job.readout = options.readout;
     job.dither = false;  // the one-file form writes as it always has
     Progress progress (isatty (STDERR_FILENO) && seconds > progressAfterSeconds);
-    renderFile (processor, job, options.settings.blockSize, &stopRequested,
+    renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
 }
 
-int renderMany (const BatchOptions& options)
+int renderMany (const BatchOptions& options, const StopRequest& stop)
 {
     // Settings and the output folder are checked before anything starts.
     try
@@ -97,7 +99,15 @@ int renderMany (const BatchOptions& options)
         }
         if (items.empty())
             throw RenderError { "no WAV, AIFF or FLAC file among the inputs" };
-        return runBatch (options, std::move (items), stopRequested, report.get());
+        // Temporaries left by earlier runs that were killed (a scheduler's SIGKILL) go first.
+        std::set<juce::String> folders;
+        if (options.report != juce::File())
+            folders.insert (options.report.getParentDirectory().getFullPathName());
+        for (const auto& item : items)
+            folders.insert (item.output.getParentDirectory().getFullPathName());
+        for (const auto& folder : folders)
+            SafeWrite::removeLeftovers (juce::File (folder));
+        return runBatch (options, std::move (items), stop, report.get());
     }
     catch (const RenderError& e)
     {
@@ -126,24 +136,22 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    // A full disk or a file-size limit is a write error to report, not a signal that kills us.
-    std::signal (SIGXFSZ, SIG_IGN);
-    // Ctrl-C stops between blocks; the temporary files go with the stopped renders.
-    std::signal (SIGINT, [] (int) { stopRequested = true; });
+    // Ctrl-C and a scheduler's SIGTERM or SIGHUP stop between chunks; the temporaries go with the stopped renders.
+    auto& stop = installStopSignals();
 
     // The processor's parameter tree needs the framework's message loop objects.
     juce::ScopedJuceInitialiser_GUI juce;
     if (options->batch)
-        return renderMany (*options->batch);
+        return renderMany (*options->batch, stop);
 
     try
     {
-        renderOne (*options);
+        renderOne (*options, stop);
     }
     catch (const RenderError& e)
     {
-        std::fprintf (stderr, "ziv-olma-render: %s\n", e.message.toRawUTF8());
-        return stopRequested ? 130 : exitBadArguments;
+        std::fprintf (stderr, "ziv-olma-render: %s\n", (stop.requested ? "stopped by " + stop.reason() : e.message).toRawUTF8());
+        return stop.requested ? stop.exitStatus() : exitBadArguments;
     }
     return 0;
 }

@@ -1,0 +1,74 @@
+#include "Platform.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <csignal>
+ #include <cstdio>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+namespace platform
+{
+#if JUCE_WINDOWS
+juce::int64 processId()
+{
+    return (juce::int64) GetCurrentProcessId();
+}
+
+bool processRuns (juce::int64 id)
+{
+    auto* process = OpenProcess (PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD) id);
+    if (process == nullptr)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess (process, &code) && code == STILL_ACTIVE;
+    CloseHandle (process);
+    return running;
+}
+
+bool syncToDisk (const juce::File& file)
+{
+    auto* handle = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = FlushFileBuffers (handle) != 0;
+    CloseHandle (handle);
+    return ok;
+}
+
+bool replaceAtomically (const juce::File& from, const juce::File& to)
+{
+    return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+#else
+juce::int64 processId()
+{
+    return (juce::int64) getpid();
+}
+
+bool processRuns (juce::int64 id)
+{
+    // EPERM: it runs, as another user's.
+    return id > 0 && (kill ((pid_t) id, 0) == 0 || errno == EPERM);
+}
+
+bool syncToDisk (const juce::File& file)
+{
+    const int fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync (fd) == 0;
+    return close (fd) == 0 && ok;
+}
+
+bool replaceAtomically (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+#endif
+} // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+// A stop asked for from outside: Ctrl-C, or a scheduler ending the job (Slurm, Kubernetes and GNU
+// parallel send SIGTERM; a closed terminal sends SIGHUP). The renders stop between chunks, their
+// temporaries go, and the program exits with the conventional status (128 + the signal).
+struct StopRequest
+{
+    std::atomic<bool> requested { false };
+    std::atomic<int> signal { 0 };
+
+    juce::String reason() const;  // "Ctrl-C", "SIGTERM", "SIGHUP"
+    int exitStatus() const;       // 130, 143, 129
+};
+
+// Sets up the handlers (once, at start): the first of these signals sets the request; a second
+// of the same kind ends the program at once, as if there were no handler.
+StopRequest& installStopSignals();
