@@ -1,7 +1,10 @@
 #include "UntrustedXml.h"
 
+#include "Numbers.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace untrusted
 {
@@ -328,7 +331,9 @@ double parseNumber (const juce::String& text)
     size_t end = i;
     if (word == "inf" || word == "nan")
     {
-        end = i + 3;
+        if (word == "nan")
+            return std::numeric_limits<double>::quiet_NaN();
+        return s[start] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
     else
     {
@@ -353,7 +358,8 @@ double parseNumber (const juce::String& text)
                 end = exponentEnd;
         }
     }
-    return std::strtod (s.substr (start, end - start).c_str(), nullptr);
+    const auto read = numbers::readDecimal (std::string_view (s).substr (start, end - start));
+    return read ? read->value : 0.0;
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)

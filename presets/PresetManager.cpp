@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "common/ProductInfo.h"
+#include "common/Numbers.h"
 #include "common/QuotedName.h"
 #include "common/SafeWrite.h"
 #include "common/UntrustedXml.h"
@@ -317,7 +318,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
     {
         auto* element = root.createNewChildElement (parameterTag);
         element->setAttribute ("id", p->getParameterID());
-        element->setAttribute ("v", (double) currentRealValue (*p));
+        element->setAttribute ("v", juce::String (numbers::asXml ((double) currentRealValue (*p))));
     }
 
     juce::MemoryOutputStream bytes;

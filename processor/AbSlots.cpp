@@ -1,6 +1,7 @@
 #include "AbSlots.h"
 
 #include "ParameterValues.h"
+#include "common/Numbers.h"
 #include "common/UntrustedXml.h"
 
 namespace
@@ -117,9 +118,11 @@ juce::ValueTree AbSlots::toState() const
             continue;
         juce::ValueTree value (valueTag);
         value.setProperty ("id", p->getParameterID(), nullptr);
-        value.setProperty ("value", p->convertFrom0to1 (c.values[(size_t) i]), nullptr);
+        // As text with a point in every locale (the framework writes doubles in the process's C++ locale).
+        const auto text = [p] (float normalised) { return juce::String (numbers::asXml (p->convertFrom0to1 (normalised))); };
+        value.setProperty ("value", text (c.values[(size_t) i]), nullptr);
         if (i < (int) c.preset.loadedValues.size())
-            value.setProperty ("loaded", p->convertFrom0to1 (c.preset.loadedValues[(size_t) i]), nullptr);
+            value.setProperty ("loaded", text (c.preset.loadedValues[(size_t) i]), nullptr);
         slot.appendChild (value, nullptr);
     }
     slots.appendChild (slot, nullptr);

@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "common/DocumentsFolder.h"
+#include "common/Numbers.h"
 #include "common/ProductInfo.h"
 #include "common/UntrustedXml.h"
 
@@ -29,7 +30,7 @@ void sanitiseParameterValues (juce::XmlElement& state)
         {
             const double value = untrusted::parseNumber (param->getStringAttribute ("value"));
             if (std::isfinite (value))
-                param->setAttribute ("value", value);
+                param->setAttribute ("value", juce::String (numbers::asXml (value)));
             else
                 state.removeChildElement (param, true);
         }
@@ -154,7 +155,14 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.appendChild (abSlots.toState(), nullptr);  // the live tree never holds the slots (a restore takes them out)
 
     if (const auto xml = state.createXml())
+    {
+        // The values as numbers with a point, whatever the host's locale: the framework writes its
+        // doubles in the process's C++ locale ("55,50000000000000" in a German one).
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (const auto value = state.getChildWithProperty ("id", param->getStringAttribute ("id")).getProperty ("value"); ! value.isVoid())
+                param->setAttribute ("value", juce::String (numbers::asXml ((double) value)));
         copyXmlToBinary (*xml, destination);
+    }
 }
 
 void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)

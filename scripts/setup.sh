@@ -17,7 +17,7 @@ packages=(
   xvfb xauth
   lv2-dev sordi lilv-utils jackd2 ardour
   clang libclang-rt-14-dev
-  libebur128-dev lintian desktop-file-utils parallel man-db
+  locales libebur128-dev lintian desktop-file-utils parallel man-db
   npm
 )
 
@@ -36,6 +36,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q >/dev/null
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A decimal-comma locale, for the tests that read and write numbers the way a German host's process does.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "setup: generating the de_DE.UTF-8 locale"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
 fi
 
 # The Poppins faces are a dependency, not project code: fetched from npm, never committed.

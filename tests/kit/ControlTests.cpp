@@ -1,4 +1,5 @@
 #include "processor/OlmaProcessor.h"
+#include "support/DecimalComma.h"
 #include "support/GestureCounter.h"
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/ThemeToggle.h"
+#include "ui/kit/TypedValue.h"
 #include "ui/kit/Toggle.h"
 
 namespace
@@ -158,4 +160,17 @@ TEST_F (Controls, ThemeToggleFlipsSavesAndReports)
     EXPECT_FALSE (ziv::lightTheme.load());
     EXPECT_EQ (kitFolder().getChildFile ("theme.txt").loadFileAsString(), "dark");
     EXPECT_EQ (changes, 2);
+}
+
+TEST (TypedValues, ReadAPointOrACommaInEveryLocale)
+{
+    // A host running in German (its C library reads "55.5" as 55): what is typed still counts whole.
+    const DecimalComma german;
+    ASSERT_TRUE (german.active);
+    const std::tuple<const char*, const char*, std::optional<double>> cases[] = {
+        { "55.5", "%", 55.5 }, { "55,5", "%", 55.5 }, { "-3.4 dB", "dB", -3.4 }, { "12,25dB", "dB", 12.25 }, { "1e1", "%", 10.0 },
+        { "inf", "dB", std::nullopt }, { "3.5 %", "dB", std::nullopt },
+    };
+    for (const auto& [text, unit, expected] : cases)
+        EXPECT_EQ (ziv::parseTypedValue (text, unit), expected) << text;
 }

@@ -5,6 +5,7 @@
 #include "Loudness.h"
 #include "ReadoutPlot.h"
 
+#include "common/Numbers.h"
 #include "common/SafeWrite.h"
 
 #include <cstdio>
@@ -207,10 +208,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             const auto& r = processor.getReadout();
             if (readout != nullptr)
             {
-                char line[128];
-                std::snprintf (line, sizeof (line), "%lld,%.9g,%.9g,%.9g\n", (long long) block, (double) r.airGainDb.load(),
-                               (double) r.levelDb.load(), (double) r.guardThresholdDb.load());
-                readout->stream() << line;
+                // Written as "%.9g" writes in the "C" locale, whatever the process's locale is.
+                const auto line = std::to_string (block) + "," + numbers::general (r.airGainDb.load(), 9) + ","
+                                  + numbers::general (r.levelDb.load(), 9) + "," + numbers::general (r.guardThresholdDb.load(), 9) + "\n";
+                readout->stream().write (line.data(), line.size());
             }
             if (plot != nullptr)
                 plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());

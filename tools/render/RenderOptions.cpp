@@ -3,6 +3,7 @@
 #include "BatchReport.h"
 
 #include "common/DocumentsFolder.h"
+#include "common/Numbers.h"
 #include "presets/PresetManager.h"
 
 #include <cerrno>
@@ -14,15 +15,7 @@ namespace
 // A whole-string decimal number; nothing for text, trailing garbage, NaN or infinity.
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto s = text.trim().toStdString();
-    if (s.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod (s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
+    return numbers::parseDecimal (text.toStdString());
 }
 
 // A whole number from 1 to `maximum`; nothing for anything else.

@@ -5,6 +5,7 @@
 #include "ui/kit/SharedGfx.h"
 #include "ui/kit/TrackedText.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace
@@ -87,7 +88,9 @@ OlmaOrb::ShownReadout OlmaOrb::shownReadout (float airDb)
     ShownReadout shown;
     shown.lit = litSegments (airDb);
     shown.glow = juce::roundToInt ((juce::jlimit (0.0f, 1.0f, airDb / glowFullAtDb) * 0.22f + 0.08f) * 255.0f);
-    std::snprintf (shown.text.data(), shown.text.size(), "%.1f", (double) airDb);
+    // With a point in every locale (a host's decimal-comma language must not turn "+6.0" into "+6,0").
+    char* end = std::to_chars (shown.text.data(), shown.text.data() + shown.text.size() - 1, (double) airDb, std::chars_format::fixed, 1).ptr;
+    *end = 0;
     return shown;
 }
 

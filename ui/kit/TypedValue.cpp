@@ -1,6 +1,8 @@
 #include "TypedValue.h"
 
-#include <cstdlib>
+#include "common/Numbers.h"
+
+#include <cmath>
 
 namespace ziv
 {
@@ -18,18 +20,16 @@ std::optional<double> parseTypedValue (const juce::String& text, const juce::Str
                  .replace (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")), "-")  // minus sign
                  .replace (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93")), "-")  // en dash
                  .replace (",", ".");
-    // strtod also reads "inf", "nan" and hexadecimal: only plain decimal numbers count.
-    if (! t.substring (0, 1).containsAnyOf ("+-.0123456789") || t.containsIgnoreCase ("x"))
+    // Only plain decimal numbers count (not "inf", "nan" or hexadecimal), in every locale.
+    if (t.containsIgnoreCase ("x"))
         return std::nullopt;
-
     const auto utf8 = t.toStdString();
-    const char* start = utf8.c_str();
-    char* end = nullptr;
-    const double value = std::strtod (start, &end);
-    if (end == start || ! std::isfinite (value))
+    const auto read = numbers::readDecimal (utf8);
+    if (! read || ! std::isfinite (read->value))
         return std::nullopt;
+    const double value = read->value;
 
-    const auto rest = withoutSpaces (juce::String::fromUTF8 (end));
+    const auto rest = withoutSpaces (juce::String::fromUTF8 (utf8.c_str() + read->length));
     if (rest.isNotEmpty() && ! rest.equalsIgnoreCase (withoutSpaces (unit)))
         return std::nullopt;
     return value;
