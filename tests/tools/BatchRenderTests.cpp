@@ -333,7 +333,30 @@ TEST_F (BatchRender, IntegerOutputsAreDitheredAndClipsCounted)
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("samples clipped")) << result.output;
     const auto loud = read (file ("out/loud.wav"));
-    EXPECT_NEAR (loud.getMagnitude (0, loud.getNumSamples()), 32767.0f / 32768.0f, 1e-6f);
+    const auto range = loud.findMinMax (0, 0, loud.getNumSamples());
+    EXPECT_EQ (range.getEnd() * 32768.0f, 32767.0f) << "positive full scale";
+    EXPECT_EQ (range.getStart() * 32768.0f, -32767.0f);
+
+    // The dithered values exactly, above half scale too: a steady 0.9 averages 0.9 of full scale
+    // (a writer that scaled by 2^31 - 1 would write every such sample a step low).
+    for (const int bits : { 16, 24 })
+    {
+        juce::AudioBuffer<float> steady (1, 48000);
+        for (int i = 0; i < steady.getNumSamples(); ++i)
+            steady.setSample (0, i, 0.9f);
+        const auto f = file ("steady" + juce::String (bits) + ".wav");
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (f.createOutputStream().release(), 48000, 1, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (steady, 0, steady.getNumSamples());
+        writer.reset();
+        result = run ({ f.getFullPathName(), "--out-dir", "out", "--format", "wav" + juce::String (bits), "--set", "bypass=1" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto out = read (file ("out").getChildFile (f.getFileName()));
+        const double steps = (double) (1 << (bits - 1));
+        double sum = 0.0;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            sum += (double) out.getSample (0, i) * steps;
+        EXPECT_NEAR (sum / out.getNumSamples(), (double) 0.9f * steps, 0.05) << bits << " bits";
+    }
 }
 
 TEST_F (BatchRender, WriteFailuresLeaveNoFileBehind)

@@ -16,6 +16,34 @@ double TpdfDither::nextUniform() noexcept
     return (double) (state >> 8) * (1.0 / 16777216.0);
 }
 
+juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
+                              std::vector<const int*>& channels)
+{
+    const double steps = (double) (1u << (bits - 1)), fullScale = steps - 1.0;
+    const int shift = 32 - bits;
+    const int numChannels = audio.getNumChannels();
+    storage.resize ((size_t) numChannels * (size_t) numSamples);
+    channels.assign ((size_t) numChannels + 1, nullptr);
+    juce::int64 clipped = 0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* in = audio.getReadPointer (ch);
+        int* out = storage.data() + (size_t) ch * (size_t) numSamples;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double step = std::round ((double) in[i] * steps);
+            if (step > fullScale || step < -fullScale)
+            {
+                step = step > 0 ? fullScale : -fullScale;
+                ++clipped;
+            }
+            out[i] = (int) (juce::uint32) ((juce::int64) step * (1ll << shift));
+        }
+        channels[(size_t) ch] = out;
+    }
+    return clipped;
+}
+
 juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) noexcept
 {
     juce::int64 clipped = 0;

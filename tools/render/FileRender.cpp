@@ -188,6 +188,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     auto& chunk = input.buffer();
     juce::MidiBuffer midi;
     juce::int64 block = 0;
+    std::vector<int> integerStorage;
+    std::vector<const int*> integerChannels;
     while (true)
     {
         if (stop != nullptr && stop->load())
@@ -225,9 +227,22 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
 
         if (dither)
             result.clipped += dither->apply (chunk, chunkLength);
+        bool written = false;
+        if (format.isFloat)
+        {
+            written = writer->writeFromAudioSampleBuffer (chunk, 0, chunkLength);
+        }
+        else
+        {
+            // Rounded and limited here (and counted, when no dither did it before).
+            const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels);
+            if (! dither)
+                result.clipped += limited;
+            written = writer->write (integerChannels.data(), chunkLength);
+        }
         if (loudnessOut)
             loudnessOut->add (chunk, chunkLength);  // the output as written
-        if (! writer->writeFromAudioSampleBuffer (chunk, 0, chunkLength))
+        if (! written)
             throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
                                 + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
         if (progress)
