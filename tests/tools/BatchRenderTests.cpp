@@ -631,6 +631,56 @@ TEST_F (BatchRender, ShardsSplitALibraryWithNoCoordinationAndRenderTheSameBytes)
     EXPECT_EQ (differingFiles ("par", "whole"), juce::StringArray());
 }
 
+TEST_F (BatchRender, ShardsCannotRenderTwoInputsToOneOutput)
+{
+    // "take.wav" and "take.flac" both render to "take.wav" with --format wav16: whatever the shard
+    // count, they meet in one share, where one renders and the other is refused, as unsharded.
+    write ("two/take.wav", 1, 44100, 3000, 16);
+    write ("two/take.flac", 1, 44100, 3000, 16);
+    for (const int shards : { 1, 2, 3, 7 })
+    {
+        file ("o").deleteRecursively();
+        int rendered = 0, refused = 0;
+        for (int k = 1; k <= shards; ++k)
+        {
+            const auto result = run ({ "two", "--out-dir", "o", "--format", "wav16", "--shard", juce::String (k) + "/" + juce::String (shards) });
+            rendered += result.output.contains ("rendered  ") ? 1 : 0;
+            refused += result.output.contains ("another input of this batch renders to") ? 1 : 0;
+        }
+        EXPECT_EQ (rendered, 1) << shards << " shards";
+        EXPECT_EQ (refused, 1) << shards << " shards";
+    }
+
+    // Names that differ only in their last characters spread evenly over the shares.
+    file ("many").createDirectory();
+    for (int i = 0; i < 400; ++i)
+        file ("many/take" + juce::String (i) + ".wav").create();
+    int total = 0;
+    for (int k = 1; k <= 4; ++k)
+    {
+        // Empty files: each share reports its own as failed, which counts them.
+        const auto result = run ({ "many", "--out-dir", "m", "--shard", juce::String (k) + "/4" });
+        int share = 0;
+        for (const auto& line : juce::StringArray::fromLines (result.output))
+            share += line.startsWith ("failed    many/take") ? 1 : 0;
+        EXPECT_GT (share, 70) << k;
+        EXPECT_LT (share, 130) << k;
+        total += share;
+    }
+    EXPECT_EQ (total, 400);
+
+    // Planning reads names and headers only: an output that exists is skipped without its input
+    // being read, however damaged the input (here a FLAC stream cut in half).
+    juce::MemoryBlock flac;
+    write ("plan/long.flac", 1, 44100, 44100 * 4, 16).loadFileAsData (flac);
+    file ("plan/long.flac").replaceWithData (flac.getData(), flac.getSize() / 2);
+    file ("planned").createDirectory();
+    file ("planned/long.flac").replaceWithText ("an earlier render");
+    const auto result = run ({ "plan", "--out-dir", "planned" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("skipped   plan/long.flac")) << result.output;
+}
+
 TEST_F (BatchRender, TheReportRecordsEveryInputAsItFinishes)
 {
     write ("in/voice.wav", 2, 48000, 48000, 24);

@@ -392,7 +392,7 @@ juce::String describe (FLAC__StreamDecoderErrorStatus status)
     }
 }
 
-AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
+AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther, AudioFileCheck::Depth depth)
 {
     if (! in.setPosition (0))
         return damaged ("it cannot be read");
@@ -411,6 +411,8 @@ AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
         return damaged (*problem);
     if (probe.promised <= 0)
         return damaged ("its FLAC header does not say how long the audio is");
+    if (depth == AudioFileCheck::Depth::header)
+        return { { probe.promised, (double) probe.rate, (int) probe.channels, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
 
     FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
     const double rate = (double) probe.rate;
@@ -424,7 +426,7 @@ AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther)
 }
 } // namespace
 
-AudioFileVerdict checkAudioFile (juce::InputStream& in)
+AudioFileVerdict checkAudioFile (juce::InputStream& in, AudioFileCheck::Depth depth)
 {
     const auto fileSize = in.getTotalLength();
     juce::uint8 head[12] {};
@@ -436,8 +438,8 @@ AudioFileVerdict checkAudioFile (juce::InputStream& in)
     if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
         return checkAiff (in, fileSize, be32 (head + 4), std::memcmp (head + 8, "AIFC", 4) == 0);
     if (std::memcmp (head, "fLaC", 4) == 0)
-        return checkFlac (in, false);
+        return checkFlac (in, false, depth);
     if (std::memcmp (head, "ID3", 3) == 0)  // a tag, maybe before a FLAC stream
-        return checkFlac (in, true);
+        return checkFlac (in, true, depth);
     return {};
 }

@@ -15,6 +15,13 @@
 struct AudioFileCheck
 {
     // Frames the audio holds, and its rate, when the check read them; none for content it does not know.
+    // How far a check reads: all of it (every FLAC frame decoded), or only what the header says.
+    enum class Depth
+    {
+        whole,
+        header
+    };
+
     juce::int64 frames = 0;
     double sampleRate = 0.0;
     int channels = 0;
@@ -42,4 +49,4 @@ struct AudioFileVerdict
     std::optional<juce::String> damage;
 };
 
-AudioFileVerdict checkAudioFile (juce::InputStream& in);
+AudioFileVerdict checkAudioFile (juce::InputStream& in, AudioFileCheck::Depth depth = AudioFileCheck::Depth::whole);

@@ -23,7 +23,6 @@ struct Source
 std::vector<Source> collectSources (const BatchOptions& options, std::vector<BatchItem>& failures)
 {
     std::vector<Source> sources;
-    const auto mine = [&options] (const juce::String& key) { return inShard (key, options.shard, options.shards); };
     for (const auto& given : options.inputs)
     {
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (given);
@@ -32,12 +31,7 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
             auto found = path.findChildFiles (juce::File::findFiles, options.recursive, audioPattern);
             found.sort();
             for (const auto& f : found)
-                if (const auto key = f.getRelativePathFrom (path).replaceCharacter ('\\', '/'); mine (key))
-                    sources.push_back ({ f, path, key });
-        }
-        else if (! mine (given))
-        {
-            continue;
+                sources.push_back ({ f, path, f.getRelativePathFrom (path).replaceCharacter ('\\', '/') });
         }
         else if (path.existsAsFile())
         {
@@ -48,7 +42,8 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
             BatchItem missing;
             missing.input = path;
             missing.failed = "no such file or folder";
-            failures.push_back (missing);
+            if (inShard (path.getFileName(), options.shard, options.shards))
+                failures.push_back (missing);
         }
     }
     return sources;
@@ -115,7 +110,15 @@ juce::uint64 keyHash (const juce::String& key)
 
 bool inShard (const juce::String& key, int shard, int shards)
 {
-    return shards <= 1 || (int) (keyHash (key) % (juce::uint64) shards) == shard - 1;
+    if (shards <= 1)
+        return true;
+    // The hash's bits mixed (splitmix64's finaliser) before the remainder: FNV-1a's low bits follow
+    // a name's last bytes, and names that differ only there ("take1", "take2") split unevenly.
+    auto h = keyHash (key);
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return (int) (h % (juce::uint64) shards) == shard - 1;
 }
 
 juce::File readoutFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".csv"); }
@@ -138,37 +141,40 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
         const auto folder = source.root == juce::File()
                               ? options.outDir
                               : options.outDir.getChildFile (source.file.getParentDirectory().getRelativePathFrom (source.root));
-        const auto format = options.format;
-        juce::String extension;
-        try
-        {
-            const auto reader = openInput (source.file);
-            item.seconds = (double) reader->lengthInSamples / reader->sampleRate;
-            item.sampleRate = reader->sampleRate;
-            item.channels = (int) reader->numChannels;
-            extension = format.value_or (OutputFormat::like (*reader)).extensionFor (source.file);
-        }
-        catch (const RenderError& e)
-        {
-            item.failed = e.message;
-            extension = source.file.getFileExtension();
-        }
-        item.output = folder.getChildFile (source.file.getFileNameWithoutExtension() + options.suffix + extension);
+        // The output's name from names alone: its container is the one --format gives or the one
+        // the input's name says (audioPattern takes no other names).
+        item.container = options.format ? options.format->container : OutputFormat::containerOf (source.file).value_or (OutputFormat::Container::wav);
+        OutputFormat named;
+        named.container = item.container;
+        item.output = folder.getChildFile (source.file.getFileNameWithoutExtension() + options.suffix + named.extensionFor (source.file));
+        if (! inShard (item.output.getRelativePathFrom (options.outDir).replaceCharacter ('\\', '/'), options.shard, options.shards))
+            continue;
 
-        if (item.failed.isEmpty())
-        {
-            if (sameFile (item.output, item.input))
-                item.failed = "the output would land on its own input (give another --out-dir or a --suffix)";
-            else if (std::any_of (planned.begin(), planned.end(), [&] (const juce::File& f) { return sameFile (f, item.output); }))
-                item.failed = "another input of this batch renders to '" + item.output.getFullPathName() + "'";
-            else if (! options.overwrite)
-                for (const auto& target : { item.output, options.readout ? readoutFileFor (item.output) : juce::File(),
-                                            options.plot ? plotFileFor (item.output) : juce::File() })
-                    if (target != juce::File() && target.exists() && item.skipped.isEmpty())
-                        item.skipped = "'" + target.getFullPathName() + "' exists (--overwrite replaces it)";
-        }
+        if (sameFile (item.output, item.input))
+            item.failed = "the output would land on its own input (give another --out-dir or a --suffix)";
+        else if (std::any_of (planned.begin(), planned.end(), [&] (const juce::File& f) { return sameFile (f, item.output); }))
+            item.failed = "another input of this batch renders to '" + item.output.getFullPathName() + "'";
+        else if (! options.overwrite)
+            for (const auto& target : { item.output, options.readout ? readoutFileFor (item.output) : juce::File(),
+                                        options.plot ? plotFileFor (item.output) : juce::File() })
+                if (target != juce::File() && target.exists() && item.skipped.isEmpty())
+                    item.skipped = "'" + target.getFullPathName() + "' exists (--overwrite replaces it)";
+
         if (item.failed.isEmpty() && item.skipped.isEmpty())
+        {
             planned.push_back (item.output);
+            try
+            {
+                const auto header = readInputHeader (source.file);
+                item.seconds = header.seconds;
+                item.sampleRate = header.sampleRate;
+                item.channels = header.channels;
+            }
+            catch (const RenderError& e)
+            {
+                item.failed = e.message;
+            }
+        }
         items.push_back (item);
     }
     return items;
@@ -315,6 +321,7 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const S
             job.input = item.input;
             job.output = item.output;
             job.format = options.format;
+            job.container = item.container;
             // Seeded by the input itself: a file renders the same alone, in any batch or in any shard.
             job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
             job.measure = records != nullptr;

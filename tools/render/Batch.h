@@ -22,19 +22,21 @@ struct BatchOptions
     RenderSettings settings;
 };
 
-// Whether the input named `key` (its path relative to the input folder it was found in, or the
-// path as given) belongs to share `shard` (1..shards): a stable hash of the key, so the shares are
-// disjoint and together the whole library whatever machine or order runs them.
+// Whether the output named `key` (its path relative to the output folder) belongs to share `shard`
+// (1..shards): a stable hash of the key, so the shares are disjoint and together the whole library
+// whatever machine or order runs them, and two inputs that would render to one output meet in one
+// share, where the clash is seen.
 bool inShard (const juce::String& key, int shard, int shards);
 
-// A stable hash of an input's key (FNV-1a over its UTF-8): the same on every machine, in every run.
+// A stable hash of a key (FNV-1a over its UTF-8): the same on every machine, in every run.
 juce::uint64 keyHash (const juce::String& key);
 
 // One planned file: rendered, or skipped or failed with its reason before rendering.
 struct BatchItem
 {
     juce::File input, output;
-    juce::String key;  // its path under its input folder, or as given: its shard and its dither's seed
+    juce::String key;  // its path under its input folder, or as given: its dither's seed
+    OutputFormat::Container container = OutputFormat::Container::wav;  // the output's, as its name says
     juce::String skipped, failed;
     double seconds = 0, sampleRate = 0;
     int channels = 0;
@@ -44,7 +46,9 @@ struct BatchItem
 juce::File readoutFileFor (const juce::File& output);
 juce::File plotFileFor (const juce::File& output);
 
-// The files a batch would render, in order. Throws RenderError for an out-dir that cannot be used.
+// The files a batch would render, in order, planned from names and headers: an output that exists
+// is skipped without opening its input, and no audio is decoded. Throws RenderError for an
+// out-dir that cannot be used.
 std::vector<BatchItem> planBatch (const BatchOptions&);
 
 // Runs the batch, reporting every file and a summary (and a record of each in the report file,

@@ -135,7 +135,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     const int channels = (int) reader->numChannels;
     const double rate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
-    const auto format = job.format.value_or (OutputFormat::like (*reader));
+    const auto format = job.format.value_or (OutputFormat::like (*reader, job.container));
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;

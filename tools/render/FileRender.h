@@ -25,7 +25,8 @@ void applyRenderSettings (OlmaProcessor&, const RenderSettings&);
 struct FileRender
 {
     juce::File input, output;
-    std::optional<OutputFormat> format;   // empty: the input's own
+    std::optional<OutputFormat> format;   // empty: the input's own sample format in `container`
+    OutputFormat::Container container = OutputFormat::Container::wav;  // the output's, by its name
     juce::File readout;                   // CSV of the readout per block; none when empty
     juce::File plot;                      // PNG of the readout over time; none when empty
     bool dither = true;                   // TPDF dither for integer outputs (the one-file form writes without)

@@ -60,7 +60,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
+namespace
+{
+std::unique_ptr<juce::FileInputStream> openStream (const juce::File& input)
 {
     const auto shown = input.getFullPathName();
     if (! input.existsAsFile())
@@ -70,7 +72,25 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
     auto stream = std::make_unique<juce::FileInputStream> (input);
     if (stream->failedToOpen())
         throw RenderError { "cannot read " + quoted (shown) + ": " + stream->getStatus().getErrorMessage() };
-    return openInput (std::move (stream), shown);
+    return stream;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
+{
+    return openInput (openStream (input), input.getFullPathName());
+}
+
+InputHeader readInputHeader (const juce::File& input)
+{
+    const auto shown = quoted (input.getFullPathName());
+    const auto verdict = checkAudioFile (*openStream (input), AudioFileCheck::Depth::header);
+    if (verdict.damage.has_value())
+        throw RenderError { shown + ": " + *verdict.damage };
+    if (! verdict.check.known)
+        throw RenderError { shown + " is not a readable WAV, AIFF or FLAC file" };
+    const auto& c = verdict.check;
+    return { (double) c.frames / c.sampleRate, c.sampleRate, c.channels };
 }
 
 std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)

@@ -9,6 +9,16 @@
 // Opens a WAV, AIFF or FLAC file of one or two channels.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input);
 
+// What an input's header says, read without decoding its audio: enough to plan a batch. The same
+// refusals as openInput for what the header shows (a FLAC stream damaged further on is found
+// when it is opened to render).
+struct InputHeader
+{
+    double seconds = 0, sampleRate = 0;
+    int channels = 0;
+};
+InputHeader readInputHeader (const juce::File& input);
+
 // The same for the bytes of `stream` (their content says the format), shown as `shownName` in messages.
 std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName);
 

@@ -44,11 +44,19 @@ std::optional<OutputFormat> OutputFormat::forExtension (const juce::String& exte
     return std::nullopt;
 }
 
-OutputFormat OutputFormat::like (const juce::AudioFormatReader& input)
+std::optional<OutputFormat::Container> OutputFormat::containerOf (const juce::File& input)
 {
-    const auto name = input.getFormatName().toLowerCase();
+    const auto ext = input.getFileExtension().toLowerCase();
+    if (ext == ".wav" || ext == ".wave") return Container::wav;
+    if (ext == ".aif" || ext == ".aiff") return Container::aiff;
+    if (ext == ".flac") return Container::flac;
+    return std::nullopt;
+}
+
+OutputFormat OutputFormat::like (const juce::AudioFormatReader& input, Container container)
+{
     OutputFormat f;
-    f.container = name.contains ("flac") ? Container::flac : (name.contains ("aiff") ? Container::aiff : Container::wav);
+    f.container = container;
     f.isFloat = input.usesFloatingPointData;
     f.bits = f.isFloat ? 32 : juce::jlimit (8, 32, (int) input.bitsPerSample);
     if (f.container == Container::flac)

@@ -22,8 +22,12 @@ struct OutputFormat
     // One-file form: .wav and .aiff as 32-bit float, .flac as 24-bit; nothing for other extensions.
     static std::optional<OutputFormat> forExtension (const juce::String& extension);
 
-    // The input's own container and sample format (FLAC at 16 or 24 bits, the only depths it writes).
-    static OutputFormat like (const juce::AudioFormatReader& input);
+    // The container an input's name says it is ("take.aif": AIFF), or nothing for another name.
+    static std::optional<Container> containerOf (const juce::File& input);
+
+    // The input's own sample format in `container` (FLAC at 16 or 24 bits, the only depths it
+    // writes; 32-bit WAV as float, the only 32-bit WAV the framework writes).
+    static OutputFormat like (const juce::AudioFormatReader& input, Container container);
 
     // The extension an output of this format gets; AIFF keeps the input's own spelling.
     juce::String extensionFor (const juce::File& input) const;

@@ -58,17 +58,14 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
         if (target != juce::File() && ! target.getParentDirectory().isDirectory())
             throw RenderError { "the folder of '" + target.getFullPathName() + "' does not exist" };
 
-    double seconds = 0;
-    {
-        const auto reader = openInput (options.input);
-        seconds = (double) reader->lengthInSamples / reader->sampleRate;
-    }
+    const double seconds = readInputHeader (options.input).seconds;
 
     OlmaProcessor processor;
     applyRenderSettings (processor, options.settings);
 
     FileRender job;
     job.input = options.input;
+    job.container = format->container;
     job.output = options.output;
     job.format = format;
     job.readout = options.readout;
