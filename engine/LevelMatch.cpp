@@ -20,7 +20,7 @@ KWeightingStage stage (double b0, double b1, double b2, double a0, double a1, do
 }
 } // namespace
 
-KWeighting KWeighting::design (double rate) noexcept
+KWeighting KWeighting::design (double rate, bool asTabled) noexcept
 {
     // BS.1770's two filters from their analogue prototypes, so that any rate gets them (at 48 kHz
     // these are the standard's tabled coefficients).
@@ -36,7 +36,8 @@ KWeighting KWeighting::design (double rate) noexcept
     {
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
         const double K = std::tan (pi * f0 / rate);
-        k.highPass = stage (1.0, -2.0, 1.0, 1.0 + K / q + K * K, 2.0 * (K * K - 1.0), 1.0 - K / q + K * K);
+        const double a0 = 1.0 + K / q + K * K, gain = asTabled ? a0 : 1.0;
+        k.highPass = stage (gain, -2.0 * gain, gain, a0, 2.0 * (K * K - 1.0), 1.0 - K / q + K * K);
     }
     return k;
 }

@@ -22,7 +22,11 @@ struct KWeighting
 {
     KWeightingStage shelf, highPass;  // BS.1770's pre-filter, then its RLB high-pass
 
-    static KWeighting design (double sampleRate) noexcept;
+    // `asTabled`: the high-pass's numerator as BS.1770 tables it at 48 kHz, (1, -2, 1) without the
+    // bilinear transform's normalisation, so its pass band sits a0 above unity (+0.04 dB at 48 kHz,
+    // +0.26 dB at 8 kHz): what absolute loudness meters read (libebur128 among them). A ratio of two
+    // loudnesses, as Level Match takes, is the same either way.
+    static KWeighting design (double sampleRate, bool asTabled = false) noexcept;
 };
 
 struct KWeightingState

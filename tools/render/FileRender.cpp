@@ -174,12 +174,15 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         dither.emplace (format.bits, job.ditherSeed);
 
     RenderedFile result { (double) length / rate, 0, format, rate, channels, std::nullopt };
-    std::optional<LoudnessMeter> loudnessIn, loudnessOut;
+    std::optional<RenderLoudness> loudness;
+    std::optional<PeakMeter> peaksIn, peaksOut;
+    juce::AudioBuffer<float> inputCopy;  // the chunk as read, for measuring beside the output
     double airSum = 0.0, airMax = -std::numeric_limits<double>::infinity();
     if (job.measure)
     {
-        loudnessIn.emplace (channels, rate, false);
-        loudnessOut.emplace (channels, rate, true);
+        loudness.emplace (channels, rate);
+        peaksIn.emplace (channels, rate, false);
+        peaksOut.emplace (channels, rate, true);
     }
     // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
     // into the file system than one per host block, with the same blocks through the processor.
@@ -198,8 +201,11 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             break;
         const int chunkLength = input.length();
         const auto chunkStart = input.start();
-        if (loudnessIn)
-            loudnessIn->add (chunk, chunkLength);
+        if (loudness)
+        {
+            peaksIn->add (chunk, chunkLength);
+            inputCopy.makeCopyOf (chunk, true);
+        }
 
         for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {
@@ -217,7 +223,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             }
             if (plot != nullptr)
                 plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
-            if (loudnessOut)
+            if (loudness)
             {
                 const double air = (double) r.airGainDb.load();
                 airSum += air;
@@ -240,8 +246,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 result.clipped += limited;
             written = writer->write (integerChannels.data(), chunkLength);
         }
-        if (loudnessOut)
-            loudnessOut->add (chunk, chunkLength);  // the output as written
+        if (loudness)
+        {
+            // The output as written.
+            loudness->add (inputCopy, chunk, chunkLength);
+            peaksOut->add (chunk, chunkLength);
+        }
         if (! written)
             throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
                                 + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
@@ -271,9 +281,9 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         readout->commit();
     if (png != nullptr)
         png->commit();
-    if (loudnessIn && loudnessOut)
-        result.measures = RenderMeasures { loudnessIn->samplePeakDb(), loudnessOut->samplePeakDb(), loudnessIn->integratedLufs(),
-                                           loudnessOut->integratedLufs(), loudnessOut->truePeakDb(),
+    if (loudness)
+        result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
+                                           loudness->outputLufs(), peaksOut->truePeakDb(),
                                            block > 0 ? airSum / (double) block : 0.0, block > 0 ? airMax : 0.0 };
     return result;
 }

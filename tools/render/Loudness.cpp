@@ -1,38 +1,98 @@
 #include "Loudness.h"
 
-#include <ebur128.h>
-
 #include <cmath>
 #include <limits>
 
 namespace
 {
+constexpr double absoluteGateLufs = -70.0, relativeGateLu = -10.0;
+constexpr int piecesPerBlock = 4;  // 400 ms blocks, a new one every 100 ms
+
 double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
 }
+
+double lufsOf (double meanSquare)
+{
+    return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -std::numeric_limits<double>::infinity();
+}
 } // namespace
 
-struct LoudnessMeter::State
+RenderLoudness::RenderLoudness (int numChannels, double sampleRate)
+    : weighting (KWeighting::design (sampleRate, true)),
+      channels (numChannels),
+      pieceLength (juce::jmax (1, (int) ((sampleRate + 5.0) / 10.0)))  // 100 ms, rounded as the reference rounds it
 {
-    explicit State (ebur128_state* s) : meter (s) {}
-    ~State() { ebur128_destroy (&meter); }
-    ebur128_state* meter;
-};
-
-LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, bool truePeak) : channels (numChannels)
-{
-    if (auto* s = ebur128_init ((unsigned int) numChannels, (unsigned long) sampleRate, EBUR128_MODE_I))
-        state = std::make_unique<State> (s);
-    if (truePeak)
-        this->truePeak.emplace (numChannels, sampleRate);
 }
 
-LoudnessMeter::~LoudnessMeter() = default;
-
-void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int frames)
+void RenderLoudness::add (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int frames)
 {
-    if (state == nullptr || frames <= 0)
+    const float* inL = input.getReadPointer (0);
+    const float* inR = channels > 1 ? input.getReadPointer (1) : nullptr;
+    const float* outL = output.getReadPointer (0);
+    const float* outR = channels > 1 ? output.getReadPointer (1) : nullptr;
+    for (int i = 0; i < frames; ++i)
+    {
+        const Float4 x = Float4::make (inL[i], inR != nullptr ? inR[i] : 0.0f, outL[i], outR != nullptr ? outR[i] : 0.0f);
+        const Float4 y = kWeightingStep (x, weighting, state);
+        energy = energy + y * y;
+        if (++inPiece == pieceLength)
+        {
+            // Summed over the channels (each weighs 1): lanes 0 + 1 for the input, 2 + 3 for the output.
+            const Float4 upper = energy.upperPair();
+            pieces.push_back ({ (double) energy.lane0() + (double) energy.lane1(), (double) upper.lane0() + (double) upper.lane1() });
+            energy = Float4::splat (0.0f);
+            inPiece = 0;
+        }
+    }
+}
+
+double RenderLoudness::integrated (int which) const
+{
+    const int blocks = (int) pieces.size() - (piecesPerBlock - 1);
+    if (blocks <= 0)
+        return -std::numeric_limits<double>::infinity();
+    std::vector<double> meanSquares ((size_t) blocks);
+    for (int b = 0; b < blocks; ++b)
+    {
+        double sum = 0.0;
+        for (int p = 0; p < piecesPerBlock; ++p)
+            sum += pieces[(size_t) (b + p)][(size_t) which];
+        meanSquares[(size_t) b] = sum / (double) (piecesPerBlock * pieceLength);
+    }
+
+    const auto gatedMean = [&] (double threshold)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (const double z : meanSquares)
+            if (lufsOf (z) > threshold)
+            {
+                sum += z;
+                ++count;
+            }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double aboveAbsolute = gatedMean (absoluteGateLufs);
+    if (aboveAbsolute <= 0.0)
+        return -std::numeric_limits<double>::infinity();
+    return lufsOf (gatedMean (lufsOf (aboveAbsolute) + relativeGateLu));
+}
+
+PeakMeter::PeakMeter (int numChannels, double sampleRate, bool withTruePeak) : channels (numChannels)
+{
+    if (withTruePeak)
+        truePeak.emplace (numChannels, sampleRate);
+}
+
+void PeakMeter::add (const juce::AudioBuffer<float>& audio, int frames)
+{
+    if (frames <= 0)
+        return;
+    for (int ch = 0; ch < channels; ++ch)
+        samplePeak = std::max (samplePeak, audio.getMagnitude (ch, 0, frames));
+    if (! truePeak)
         return;
     interleaved.resize ((size_t) frames * (size_t) channels);
     for (int ch = 0; ch < channels; ++ch)
@@ -41,28 +101,16 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int frames)
         float* out = interleaved.data() + ch;
         for (int i = 0; i < frames; ++i)
             out[(size_t) i * (size_t) channels] = in[i];
-        samplePeak = std::max (samplePeak, audio.getMagnitude (ch, 0, frames));
     }
-    ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) frames);
-    if (truePeak)
-        truePeak->add (interleaved.data(), (size_t) frames);
+    truePeak->add (interleaved.data(), (size_t) frames);
 }
 
-double LoudnessMeter::integratedLufs() const
-{
-    double lufs = -std::numeric_limits<double>::infinity();
-    if (state != nullptr && ebur128_loudness_global (state->meter, &lufs) != EBUR128_SUCCESS)
-        return -std::numeric_limits<double>::infinity();
-    return std::isfinite (lufs) ? lufs : -std::numeric_limits<double>::infinity();
-}
-
-double LoudnessMeter::samplePeakDb() const
+double PeakMeter::samplePeakDb() const
 {
     return toDb (samplePeak);
 }
 
-double LoudnessMeter::truePeakDb() const
+double PeakMeter::truePeakDb() const
 {
-    // Never below the sample peak, as libebur128 reports it.
     return toDb (truePeak ? std::max (truePeak->peak(), (double) samplePeak) : 0.0);
 }
