@@ -45,7 +45,7 @@ OlmaProcessor::OlmaProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
-      abSlots (*this, presetManager, { ParameterIDs::listen, ParameterIDs::match }),
+      abSlots (*this, presetManager, ParameterIDs::waysOfHearing),
       presence (parameters.getRawParameterValue (ParameterIDs::presence)),
       air (parameters.getRawParameterValue (ParameterIDs::air)),
       silk (parameters.getRawParameterValue (ParameterIDs::silk)),
@@ -58,7 +58,7 @@ OlmaProcessor::OlmaProcessor()
       match (parameters.getRawParameterValue (ParameterIDs::match))
 {
     // Listen and Level Match are ways of hearing, not settings: no preset holds or changes them.
-    presetManager.excludedParameterIDs = { ParameterIDs::bypass, ParameterIDs::trim, ParameterIDs::listen, ParameterIDs::match };
+    presetManager.excludedParameterIDs = ParameterIDs::notInPresets;
 
     // Valid coefficients even for a host that processes before preparing.
     engine.prepare (48000.0, 2);

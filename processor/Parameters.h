@@ -15,6 +15,11 @@ inline constexpr const char* stereo   = "stereo";
 inline constexpr const char* bypass   = "bypass";
 inline constexpr const char* listen   = "listen";  // since 1.1.0
 inline constexpr const char* match    = "match";   // since 1.1.0
+
+// Where the parameters belong beyond the host: ways of hearing the setting (not part of it) stay
+// out of presets and A/B slots alike; presets also leave out the output level.
+inline const juce::StringArray waysOfHearing { bypass, listen, match };
+inline const juce::StringArray notInPresets { bypass, trim, listen, match };
 } // namespace ParameterIDs
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -74,6 +74,23 @@ TEST_F (AbSlotsTest, AFlipKeepsBothSettingsWithTheirPresetsAndIsOneUndoStep)
     ASSERT_TRUE (p.history.redo());
     EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::b);
     EXPECT_EQ (p.presetManager.currentPresetName, bName);
+
+    // So is Bypass: bypassed to compare, a flip stays bypassed, and the host records no bypass change.
+    setReal (p.parameters, "bypass", 1);
+    struct BypassWatcher : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed += index == 7 ? 1 : 0; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int changed = 0;
+    } bypassWatch;
+    p.addListener (&bypassWatch);
+    for (int flips = 0; flips < 2; ++flips)
+    {
+        p.abSlots.flip();
+        EXPECT_EQ (getReal (p.parameters, "bypass"), 1.0f);
+    }
+    p.removeListener (&bypassWatch);
+    EXPECT_EQ (bypassWatch.changed, 0);
 }
 
 TEST_F (AbSlotsTest, CopyPutsTheShownSettingsIntoTheOtherSlot)
@@ -119,8 +136,12 @@ TEST_F (AbSlotsTest, BothSlotsComeBackOnReloadWithTheOneShown)
     EXPECT_EQ (snapshot (reloaded), b);
     reloaded.abSlots.flip();
     auto aNow = snapshot (reloaded);
-    EXPECT_EQ (aNow.at ("match"), 1.0f) << "Level Match is not in a slot";
-    aNow["match"] = a.at ("match");
+    // Bypass and Level Match are ways of hearing, not settings: a flip leaves them as they are.
+    for (const char* hearing : { "match", "bypass" })
+    {
+        EXPECT_EQ (aNow.at (hearing), 1.0f) << hearing << " is not in a slot";
+        aNow[hearing] = a.at (hearing);
+    }
     EXPECT_EQ (aNow, a);
     EXPECT_EQ (reloaded.presetManager.currentPresetName, aName);
     EXPECT_TRUE (reloaded.presetManager.isModified());
@@ -133,6 +154,7 @@ TEST_F (AbSlotsTest, BothSlotsComeBackOnReloadWithTheOneShown)
     third.abSlots.flip();
     auto bNow = snapshot (third);
     bNow["match"] = b.at ("match");
+    bNow["bypass"] = b.at ("bypass");
     EXPECT_EQ (bNow, b);
 }
 
