@@ -132,11 +132,20 @@ int OlmaProcessor::getNumPrograms()
 
 int OlmaProcessor::getCurrentProgram()
 {
-    return 0;
+    // The factory preset loaded now, however it came (a host's program change, the editor's menu,
+    // a restore); with another preset loaded, the program the host chose last. A host's wrapper
+    // applies a program only when it differs from this, so "Default" after "Wide Air" must not read 0.
+    const auto name = presetManager.getNameForState();
+    for (int i = 0; i < presetManager.getNumFactoryPresets(); ++i)
+        if (presetManager.getFactoryPresetName (i) == name)
+            return i;
+    return hostProgram.load();
 }
 
 void OlmaProcessor::setCurrentProgram (int index)
 {
+    if (juce::isPositiveAndBelow (index, presetManager.getNumFactoryPresets()))
+        hostProgram = index;
     presetManager.applyFactoryPreset (index);
 }
 

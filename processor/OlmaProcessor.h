@@ -68,5 +68,7 @@ private:
     std::atomic<float>* listen;
     std::atomic<float>* match;
 
+    std::atomic<int> hostProgram { 0 };  // the program a host chose last
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaProcessor)
 };

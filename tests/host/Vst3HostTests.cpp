@@ -185,6 +185,27 @@ TEST_F (Vst3Host, StateRestoresValuesAndPresetName)
     EXPECT_EQ (restored->getStringAttribute ("version"), "1.1.0");
 }
 
+TEST_F (Vst3Host, EveryProgramTheHostChoosesIsApplied)
+{
+    // Through the host's program list, in any order: "Default" after another program too.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (const int program : { 7, 0, 3, 3, 0, 9, 1 })
+    {
+        instance->setCurrentProgram (program);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        const auto state = pluginState (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("preset"), instance->getProgramName (program)) << program;
+        EXPECT_EQ (instance->getCurrentProgram(), program);
+    }
+    instance->releaseResources();
+}
+
 TEST_F (Vst3Host, EditorOpensAndCloses)
 {
     auto instance = load();

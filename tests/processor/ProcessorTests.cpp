@@ -144,7 +144,7 @@ TEST_F (Processor, ProgramsAreTheFactoryPresets)
     EXPECT_EQ (p.getProgramName (-1), "");
     EXPECT_EQ (p.getProgramName (10), "");
     p.setCurrentProgram (5);
-    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getCurrentProgram(), 5);  // a host applies a program only when it differs from this
     EXPECT_EQ (p.presetManager.currentPresetName, "Breathy Air");
     EXPECT_EQ (getReal (p.parameters, "air"), 85.0f);
     p.setCurrentProgram (10);
