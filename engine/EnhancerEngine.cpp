@@ -322,7 +322,16 @@ void EnhancerEngine::processRun (float* left, float* right, int start, int count
         {
             bypass += (to.bypass - bypass) * outputGlide;
             match += (to.match - match) * outputGlide;
-            gain *= 1.0f + (match - 1.0f) * bypass;
+            // While Bypass has a share, a crossfade of the two whole signals, the processed one at
+            // its output gain and the input at the matched gain, by the enhancement's share: the
+            // level of a flip stays between its two ends (a product of the two gains swelled by up
+            // to 4 dB). Bypass off (its glide ends exactly at 0): exactly the output without Level Match.
+            if (bypass != 0.0f)
+            {
+                const Float4 enhanced = x + (shelfOut - x) * Float4::splat (mix) - x * Float4::splat (listen);
+                blended = enhanced * Float4::splat (wet) + x * Float4::splat ((1.0f - wet) * match / trim);
+                gain = trim;
+            }
             if (matching)  // (not while the gain only glides back after Level Match went off)
             {
                 Float4 processed = x + (shelfOut - x) * Float4::splat (mix);

@@ -249,3 +249,58 @@ TEST (LevelMatch, TheGainHoldsThroughSilenceAndStartsAfreshWhenSwitchedOn)
     runInBlocks (engine, silence, 512);
     EXPECT_NEAR (engine.getMatchGain(), std::pow (10.0f, -2.0f / 20.0f), 1e-5f);
 }
+
+TEST (LevelMatch, AFlipStaysBetweenItsEnds)
+{
+    // A steady chord whose 10 ms windows hold whole periods (500 Hz, 3 kHz, 8 kHz, 12 kHz): its level
+    // per window is constant wherever nothing changes, so a flip's course shows exactly.
+    const int length = (int) (7 * fs), window = 480;
+    Channels chord;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::vector<float> x ((size_t) length, 0.0f);
+        for (const auto& [frequency, amplitude] : { std::pair { 500.0, 0.2 }, { 3000.0, 0.08 }, { 8000.0, 0.05 }, { 12000.0, 0.03 } })
+            for (int i = 0; i < length; ++i)
+                x[(size_t) i] += (float) (amplitude * std::sin (signals::twoPi * frequency * i / fs + ch));
+        chord.push_back (std::move (x));
+    }
+    const auto levelDb = [&] (const Channels& audio, int start)
+    {
+        double sum = 0.0;
+        for (const auto& ch : audio)
+            for (int i = start; i < start + window; ++i)
+                sum += (double) ch[(size_t) i] * ch[(size_t) i];
+        return 10.0 * std::log10 (sum / (2.0 * window));
+    };
+
+    for (const float trimDb : { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f })
+    {
+        EnhancerEngine engine;
+        engine.settings = settings (0.8f, 1.0f, trimDb, 1.0f);
+        engine.settings.match = true;
+        engine.prepare (fs, 2);
+        auto out = chord;
+        // Processed for 4 s (Level Match measures), bypassed for 1.5 s, then processed again.
+        const int flipOn = (int) (4 * fs), flipOff = (int) (5.5 * fs);
+        for (int start = 0; start < length; start += 256)
+        {
+            engine.settings.bypass = start >= flipOn && start < flipOff;
+            const int n = std::min (256, length - start);
+            float* channels[] = { out[0].data() + start, out[1].data() + start };
+            engine.process (channels, 2, n);
+        }
+        for (const int flip : { flipOn, flipOff })
+        {
+            // The ends: the settled level before the flip, and 400 ms after it.
+            const double before = levelDb (out, flip - window), after = levelDb (out, flip + (int) (0.4 * fs));
+            double highest = -1e9, lowest = 1e9;
+            for (int start = flip; start < flip + (int) (0.3 * fs); start += window)
+            {
+                highest = std::max (highest, levelDb (out, start));
+                lowest = std::min (lowest, levelDb (out, start));
+            }
+            EXPECT_LE (highest, std::max (before, after) + 0.1) << "trim " << trimDb << (flip == flipOn ? ", Bypass on" : ", Bypass off");
+            EXPECT_GE (lowest, std::min (before, after) - 0.1) << "trim " << trimDb << (flip == flipOn ? ", Bypass on" : ", Bypass off");
+        }
+    }
+}
