@@ -47,26 +47,47 @@ AbSlots::Contents AbSlots::captureLive() const
     return { parameterValues::capture (processor), presets.getSelection() };
 }
 
-void AbSlots::applyLive (const Contents& c)
+void AbSlots::change (Snapshot slots, const std::vector<float>& live, const PresetManager::Selection& preset,
+                      const std::function<bool (int index)>& include)
 {
-    parameterValues::setAsGestures (processor, c.values, [this] (int i) { return isInSlots (i); });
-    presets.setSelection (c.preset);
+    {
+        const juce::ScopedLock l (lock);
+        shown = slots.shown;
+        other = std::move (slots.other);
+        // What the parameters are about to be: the values set, and those left as they are.
+        auto values = parameterValues::capture (processor);
+        for (size_t i = 0; i < values.size() && i < live.size(); ++i)
+            if (! include || include ((int) i))
+                values[i] = live[i];
+        changingLive = std::move (values);
+        changingPreset = preset.name;
+    }
+    parameterValues::setAsGestures (processor, live, include);
+    presets.setSelection (preset);
+    const juce::ScopedLock l (lock);
+    changingLive.reset();
+    changingPreset.reset();
+}
+
+void AbSlots::stateForSave (const std::function<void (const ForSave&)>& write) const
+{
+    const juce::ScopedLock l (lock);
+    write ({ toStateLocked(), changingLive, changingPreset });
 }
 
 void AbSlots::flip()
 {
     const auto live = captureLive();
+    Snapshot next;
     Contents incoming;
-    const auto showing = getShown() == Slot::a ? Slot::b : Slot::a;
-    if (onChangeStarting)
-        onChangeStarting ("A/B");
     {
         const juce::ScopedLock l (lock);
         incoming = other.value_or (live);
-        other = live;
-        shown = showing;
+        next = { shown == Slot::a ? Slot::b : Slot::a, live };
     }
-    applyLive (incoming);
+    if (onChangeStarting)
+        onChangeStarting ("A/B");
+    change (std::move (next), incoming.values, incoming.preset, [this] (int i) { return isInSlots (i); });
     if (onChangeEnded)
         onChangeEnded();
 }
@@ -100,7 +121,13 @@ void AbSlots::restore (Snapshot s)
 
 juce::ValueTree AbSlots::toState() const
 {
-    const auto snapshot = capture();
+    const juce::ScopedLock l (lock);
+    return toStateLocked();
+}
+
+juce::ValueTree AbSlots::toStateLocked() const
+{
+    const Snapshot snapshot { shown, other };
     juce::ValueTree slots (stateTag);
     slots.setProperty (shownProperty, nameOf (snapshot.shown), nullptr);
     if (! snapshot.other.has_value())

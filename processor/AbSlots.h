@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 // Two complete settings, A and B, to compare: every parameter but those left out (Bypass, Listen
@@ -47,6 +48,24 @@ public:
     Snapshot capture() const;
     void restore (Snapshot);
 
+    // Puts a new pair of slots and the live values that go with it (normalised, host order; those
+    // `include` lets through) in force as one change: the slots and the values are published
+    // together before the parameters are set, so a state saved meanwhile on a host's thread
+    // (stateForSave) holds the whole new pair, never the new slots with the old values.
+    void change (Snapshot slots, const std::vector<float>& live, const PresetManager::Selection& preset,
+                 const std::function<bool (int index)>& include);
+
+    // What a save writes, read at one moment: the slots' state, and while a change is under way,
+    // the live values and preset name it is setting (which then stand for the parameters).
+    struct ForSave
+    {
+        juce::ValueTree slots;
+        std::optional<std::vector<float>> liveValues;
+        std::optional<juce::String> presetName;
+    };
+    // Calls `write` with that, while no change can start or end.
+    void stateForSave (const std::function<void (const ForSave&)>& write) const;
+
     // The saved state's child: <AB shown="B"><SLOT name="A" preset="…"><VALUE id="air" value="75"
     // loaded="50"/>…</SLOT></AB>, in real units. Older versions skip it.
     static constexpr const char* stateTag = "AB";
@@ -57,14 +76,17 @@ public:
 
 private:
     Contents captureLive() const;
-    void applyLive (const Contents&);
     bool isInSlots (int parameterIndex) const;
 
     juce::AudioProcessor& processor;
     PresetManager& presets;
     juce::StringArray leftOut;
 
+    juce::ValueTree toStateLocked() const;
+
     mutable juce::CriticalSection lock;  // the saved state is read and written on hosts' threads
     Slot shown = Slot::a;
     std::optional<Contents> other;
+    std::optional<std::vector<float>> changingLive;  // while a change sets the parameters
+    std::optional<juce::String> changingPreset;
 };

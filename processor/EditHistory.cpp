@@ -105,9 +105,8 @@ EditHistory::Snapshot EditHistory::capture() const
 void EditHistory::restore (const Snapshot& s)
 {
     const juce::ScopedValueSetter<bool> quiet (restoring, true);
-    parameterValues::setAsGestures (processor, s.values);
-    presets.setSelection (s.preset);
-    slots.restore (s.slots);
+    // As one change with the slots: a host saving meanwhile keeps the whole pair, old or new.
+    slots.change (s.slots, s.values, s.preset, {});
 }
 
 void EditHistory::beginStep (const juce::String& name, bool joinsRepeats)

@@ -158,20 +158,34 @@ void OlmaProcessor::changeProgramName (int, const juce::String&) {}
 
 void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto state = parameters.copyState();
-    state.setProperty (presetProperty, presetManager.getNameForState(), nullptr);
-    state.setProperty (versionProperty, product::version, nullptr);
-    state.appendChild (abSlots.toState(), nullptr);  // the live tree never holds the slots (a restore takes them out)
-
-    if (const auto xml = state.createXml())
+    // The parameters and the slots at one moment: a flip, a copy or an undo under way on the
+    // message thread is saved whole, with the values it is setting.
+    abSlots.stateForSave ([this, &destination] (const AbSlots::ForSave& slots)
     {
+        auto state = parameters.copyState();
+        state.setProperty (presetProperty, slots.presetName.value_or (presetManager.getNameForState()), nullptr);
+        state.setProperty (versionProperty, product::version, nullptr);
+        state.appendChild (slots.slots, nullptr);  // the live tree never holds the slots (a restore takes them out)
+
+        const auto xml = state.createXml();
+        if (xml == nullptr)
+            return;
         // The values as numbers with a point, whatever the host's locale: the framework writes its
         // doubles in the process's C++ locale ("55,50000000000000" in a German one).
+        const auto& all = getParameters();
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (const auto value = state.getChildWithProperty ("id", param->getStringAttribute ("id")).getProperty ("value"); ! value.isVoid())
+        {
+            const auto id = param->getStringAttribute ("id");
+            auto value = state.getChildWithProperty ("id", id).getProperty ("value");
+            if (slots.liveValues.has_value())
+                for (int i = 0; i < all.size() && i < (int) slots.liveValues->size(); ++i)
+                    if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (all.getUnchecked (i)); p != nullptr && p->getParameterID() == id)
+                        value = p->convertFrom0to1 ((*slots.liveValues)[(size_t) i]);
+            if (! value.isVoid())
                 param->setAttribute ("value", juce::String (numbers::asXml ((double) value)));
+        }
         copyXmlToBinary (*xml, destination);
-    }
+    });
 }
 
 void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)

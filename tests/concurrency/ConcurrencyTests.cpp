@@ -7,6 +7,7 @@
 #include "ui/editor/OlmaEditor.h"
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace
@@ -89,4 +90,82 @@ TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
     host.join();
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (restores.load(), 10);
+}
+
+TEST_F (Concurrency, FlipsCopiesAndUndoAgainstSavesOnAHostThread)
+{
+    // A host saves on a thread of its own while the user flips A/B, copies and undoes: every state
+    // it saved holds whole settings in both slots (each exactly A's or B's), never a mixture.
+    OlmaProcessor processor;
+    processor.presetManager.applyFactoryPreset (1);
+    processor.abSlots.flip();
+    processor.presetManager.applyFactoryPreset (7);
+    processor.abSlots.flip();
+    const auto valuesOf = [] (const juce::XmlElement& xml, const juce::XmlElement* slot)
+    {
+        std::map<juce::String, double> values;
+        if (slot == nullptr)
+        {
+            for (auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+        }
+        else
+        {
+            for (auto* value : slot->getChildWithTagNameIterator ("VALUE"))
+                values[value->getStringAttribute ("id")] = value->getDoubleAttribute ("value");
+        }
+        // Only what the slots hold.
+        for (const auto* hearing : { "bypass", "listen", "match" })
+            values.erase (hearing);
+        return values;
+    };
+
+    std::atomic<bool> running { true };
+    std::vector<juce::MemoryBlock> saves;
+    std::thread host ([&]
+    {
+        while (running.load())
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            saves.push_back (std::move (state));
+        }
+    });
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    for (int round = 0; juce::Time::getMillisecondCounter() < until; ++round)
+    {
+        processor.abSlots.flip();
+        if (round % 3 == 0)
+            processor.history.undo();
+        if (round % 7 == 0)
+        {
+            processor.abSlots.copyShownToOther();
+            processor.history.undo();
+        }
+    }
+    running = false;
+    host.join();
+
+    // The two settings as the slots hold them, read from a quiet save.
+    juce::MemoryBlock quiet;
+    processor.getStateInformation (quiet);
+    const auto quietXml = juce::AudioProcessor::getXmlFromBinary (quiet.getData(), (int) quiet.getSize());
+    ASSERT_NE (quietXml, nullptr);
+    const auto first = valuesOf (*quietXml, nullptr);
+    const auto second = valuesOf (*quietXml, quietXml->getChildByName ("AB")->getChildByName ("SLOT"));
+    ASSERT_NE (first, second);
+
+    ASSERT_GT (saves.size(), 10u);
+    for (const auto& state : saves)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        const auto live = valuesOf (*xml, nullptr);
+        EXPECT_TRUE (live == first || live == second);
+        if (auto* slot = xml->getChildByName ("AB")->getChildByName ("SLOT"))
+        {
+            const auto other = valuesOf (*xml, slot);
+            EXPECT_TRUE (other == first || other == second);
+        }
+    }
 }

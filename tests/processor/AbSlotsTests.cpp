@@ -220,3 +220,54 @@ TEST_F (AbSlotsTest, UnnamedSettingsStayMarkedAsChangedInBothSlotsAfterAReload)
         again.abSlots.flip();
     }
 }
+
+TEST_F (AbSlotsTest, AStateSavedInTheMiddleOfAFlipOrUndoHoldsTheWholePair)
+{
+    // A host saves while a flip or an undo sets the parameters (here from the first change it
+    // hears): the state holds the pair after the change, never B shown with A's values.
+    auto& p = *processor;
+    p.presetManager.applyFactoryPreset (1);
+    const auto a = snapshot (p);
+    p.abSlots.flip();
+    p.presetManager.applyFactoryPreset (7);
+    const auto b = snapshot (p);
+    p.abSlots.flip();  // A shown, B kept
+
+    struct SaveOnChange : juce::AudioProcessorListener
+    {
+        explicit SaveOnChange (OlmaProcessor& o) : owner (o) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (saved.getSize() == 0)
+                owner.getStateInformation (saved);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        OlmaProcessor& owner;
+        juce::MemoryBlock saved;
+    };
+    const auto shownAfter = [] (const juce::MemoryBlock& state)
+    {
+        OlmaProcessor reloaded;
+        reloaded.setStateInformation (state.getData(), (int) state.getSize());
+        const auto live = snapshot (reloaded);
+        reloaded.abSlots.flip();
+        return std::make_tuple (reloaded.abSlots.getShown() == AbSlots::Slot::a ? AbSlots::Slot::b : AbSlots::Slot::a, live, snapshot (reloaded));
+    };
+
+    for (const char* change : { "flip", "undo" })
+    {
+        SaveOnChange host (p);
+        p.addListener (&host);
+        if (juce::String (change) == "flip")
+            p.abSlots.flip();  // to B
+        else
+            ASSERT_TRUE (p.history.undo());  // the flip to B undone: A again
+        p.removeListener (&host);
+        ASSERT_GT (host.saved.getSize(), 0u) << change;
+        const auto [shown, live, other] = shownAfter (host.saved);
+        const bool bShown = juce::String (change) == "flip";
+        EXPECT_EQ (shown, bShown ? AbSlots::Slot::b : AbSlots::Slot::a) << change;
+        EXPECT_EQ (live, bShown ? b : a) << change;
+        EXPECT_EQ (other, bShown ? a : b) << change;
+    }
+}
