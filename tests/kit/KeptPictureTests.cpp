@@ -158,6 +158,17 @@ TEST (KeptPicture, KeysCompareExactly)
     EXPECT_NE (ziv::PictureKey().add (1.0), ziv::PictureKey().add (1.0).add (0.0));  // a value more is another key
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ (ziv::PictureKey().add (nan), ziv::PictureKey().add (nan)) << "a NaN would redraw on every paint";
+
+    // A key given more values than it holds could miss a change in the last ones: it never matches.
+    const auto full = [] (double last)
+    {
+        ziv::PictureKey key;
+        for (int i = 0; i < 16; ++i)
+            key.add ((double) i);
+        return key.add (last);
+    };
+    EXPECT_NE (full (1.0), full (2.0));
+    EXPECT_NE (full (1.0), full (1.0));
 }
 
 // The kept picture's fast gradient fill, straight into its pixels: within a level or two of the

@@ -35,9 +35,12 @@ bool Placement::operator== (const Placement& o) const noexcept
 
 PictureKey& PictureKey::add (double value) noexcept
 {
-    jassert (count < values.size());
+    // A key too small for what its picture shows could miss a change: such a key never matches,
+    // and its picture is drawn afresh every time (slower, never stale).
     if (count < values.size())
         std::memcpy (&values[count++], &value, sizeof (value));  // bit for bit: a NaN equals itself
+    else
+        overflowed = true;
     return *this;
 }
 
@@ -50,7 +53,7 @@ PictureKey PictureKey::look() noexcept
 
 bool PictureKey::operator== (const PictureKey& o) const noexcept
 {
-    return count == o.count && values == o.values;
+    return ! overflowed && ! o.overflowed && count == o.count && values == o.values;
 }
 
 namespace

@@ -38,6 +38,7 @@ public:
 private:
     std::array<std::uint64_t, 16> values {};
     size_t count = 0;
+    bool overflowed = false;
 };
 
 // Paints what lies behind `component` (its parent's own paint, not the parent's other children)
