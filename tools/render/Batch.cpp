@@ -1,14 +1,10 @@
 #include "Batch.h"
 
 #include "BatchReport.h"
+#include "BatchScheduler.h"
+#include "BatchTally.h"
 
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -49,52 +45,6 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
     return sources;
 }
 
-juce::String clock (double seconds)
-{
-    const auto s = (juce::int64) std::llround (juce::jmax (0.0, seconds));
-    return juce::String::formatted ("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-}
-
-// What the user sees: a line per file, a progress bar on a terminal, a summary at the end.
-class Reporter
-{
-public:
-    Reporter (size_t files, double totalSeconds) : files (files), totalSeconds (totalSeconds), bar (isatty (STDERR_FILENO) != 0) {}
-
-    void line (const juce::String& text)
-    {
-        if (bar)
-            std::fprintf (stderr, "\r\033[K");
-        std::printf ("%s\n", text.toRawUTF8());
-        std::fflush (stdout);
-        barShown = false;
-    }
-
-    void progress (size_t done, double secondsDone, double elapsed)
-    {
-        if (! bar)
-            return;
-        const double fraction = totalSeconds > 0 ? juce::jlimit (0.0, 1.0, secondsDone / totalSeconds) : 1.0;
-        const int filled = (int) (fraction * 24.0);
-        const double left = fraction > 0.001 ? elapsed * (1.0 - fraction) / fraction : 0.0;
-        std::fprintf (stderr, "\r\033[K[%s%s] %zu/%zu files  %s of %s audio  %s left",
-                      std::string ((size_t) filled, '#').c_str(), std::string ((size_t) (24 - filled), ' ').c_str(), done, files,
-                      clock (secondsDone).toRawUTF8(), clock (totalSeconds).toRawUTF8(), clock (left).toRawUTF8());
-        std::fflush (stderr);
-        barShown = true;
-    }
-
-    void finish()
-    {
-        if (bar && barShown)
-            std::fprintf (stderr, "\r\033[K");
-    }
-
-private:
-    size_t files;
-    double totalSeconds;
-    bool bar, barShown = false;
-};
 } // namespace
 
 juce::uint64 keyHash (const juce::String& key)
@@ -180,70 +130,28 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
     return items;
 }
 
-int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const StopRequest& stop, BatchReport* records)
+namespace
 {
-    double totalSeconds = 0;
-    for (const auto& item : items)
-        if (item.failed.isEmpty() && item.skipped.isEmpty())
-            totalSeconds += item.seconds;
+juce::String shown (const juce::File& f)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    return f.isAChildOf (here) ? f.getRelativePathFrom (here) : f.getFullPathName();
+}
 
-    Reporter report (items.size(), totalSeconds);
-    double loudnessChange = 0.0;
-    int loudnessMeasured = 0;
-    const auto started = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(); };
+// The report's records of a batch: one per input. A record that cannot be kept (the report's
+// disk is full) is kept as the failure that stops the batch: what renders after it would go unrecorded.
+class Records
+{
+public:
+    explicit Records (BatchReport* r) : report (r) {}
 
-    // A file rendering on a thread of its own. The thread is always joined: a failure anywhere in
-    // this function (the report's disk is full) stops the renders and waits for them first.
-    struct Slot
+    void keep (const BatchItem& item, const char* status, const juce::String& reason, const RenderedFile* r)
     {
-        ~Slot()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-        std::thread thread;
-        std::unique_ptr<OlmaProcessor> processor;
-        size_t index = 0;
-        std::atomic<juce::int64> samplesDone { 0 }, samplesTotal { 1 };
-        bool finished = false;
-        std::optional<RenderedFile> result;
-        juce::String error;
-    };
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    // What the renders obey: a stop asked for from outside (a signal), or a report that can no longer be written.
-    std::atomic<bool> halted { false };
-    juce::String reportFailure;
-    std::vector<std::unique_ptr<Slot>> running;
-    struct HaltOnExit
-    {
-        std::atomic<bool>& halted;
-        ~HaltOnExit() { halted = true; }
-    } haltOnExit { halted };
-    std::vector<std::unique_ptr<OlmaProcessor>> spares;  // made while the jobs render, so a free job starts at once
-    const auto makeProcessor = [&options]
-    {
-        auto p = std::make_unique<OlmaProcessor>();
-        applyRenderSettings (*p, options.settings);
-        return p;
-    };
-    size_t next = 0, done = 0, rendered = 0, skipped = 0, failed = 0;
-    double secondsDone = 0;
-
-    const auto relative = [] (const juce::File& f)
-    {
-        const auto here = juce::File::getCurrentWorkingDirectory();
-        return f.isAChildOf (here) ? f.getRelativePathFrom (here) : f.getFullPathName();
-    };
-    const auto record = [&] (const BatchItem& item, const char* status, const juce::String& reason, const RenderedFile* r)
-    {
-        if (records == nullptr)
+        if (report == nullptr || failure.isNotEmpty())
             return;
         ReportRecord rec;
-        rec.input = relative (item.input);
-        rec.output = r != nullptr ? relative (item.output) : juce::String();
+        rec.input = shown (item.input);
+        rec.output = r != nullptr ? shown (item.output) : juce::String();
         rec.status = status;
         rec.reason = reason;
         rec.seconds = r != nullptr ? r->seconds : item.seconds;
@@ -253,198 +161,116 @@ int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const S
         {
             rec.clipped = r->clipped;
             rec.measures = r->measures;
-            if (r->measures && std::isfinite (r->measures->lufsIn) && std::isfinite (r->measures->lufsOut))
-            {
-                loudnessChange += r->measures->lufsOut - r->measures->lufsIn;
-                ++loudnessMeasured;
-            }
         }
-        if (reportFailure.isNotEmpty())
-            return;
         try
         {
-            records->add (rec);
+            report->add (rec);
         }
         catch (const RenderError& e)
         {
-            // A record that cannot be kept stops the batch: what is rendered from now on would go unrecorded.
-            reportFailure = e.message;
-            halted = true;
+            failure = e.message;
         }
+    }
+
+    juce::String failure;
+
+private:
+    BatchReport* report;
+};
+
+FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool measure)
+{
+    FileRender job;
+    job.input = item.input;
+    job.output = item.output;
+    job.format = options.format;
+    job.container = item.container;
+    // Seeded by the input itself: a file renders the same alone, in any batch or in any shard.
+    job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
+    job.measure = measure;
+    if (options.readout)
+        job.readout = readoutFileFor (item.output);
+    if (options.plot)
+        job.plot = plotFileFor (item.output);
+    return job;
+}
+} // namespace
+
+int runBatch (const BatchOptions& options, std::vector<BatchItem> items, const StopRequest& stop, BatchReport* report)
+{
+    double totalSeconds = 0;
+    for (const auto& item : items)
+        if (item.failed.isEmpty() && item.skipped.isEmpty())
+            totalSeconds += item.seconds;
+
+    BatchTally tally (items.size(), totalSeconds);
+    Records records (report);
+    BatchScheduler scheduler (options.jobs, options.settings);
+    const auto fail = [&] (const BatchItem& item, const juce::String& reason)
+    {
+        tally.failed (shown (item.input), reason);
+        records.keep (item, "failed", reason, nullptr);
     };
 
+    size_t next = 0;
     while (true)
     {
-        if (stop.requested.load())
-            halted = true;
+        if (stop.requested.load() || records.failure.isNotEmpty())
+            scheduler.halt();
         // Start files while there are free jobs; report the ones planned out at once.
-        while (! halted.load() && next < items.size() && running.size() < (size_t) options.jobs)
+        while (! scheduler.isHalted() && next < items.size() && scheduler.hasRoom())
         {
-            auto& item = items[next];
-            const size_t index = next++;
-            if (item.failed.isNotEmpty() || item.skipped.isNotEmpty())
+            const auto index = next++;
+            const auto& item = items[index];
+            if (item.failed.isNotEmpty())
+                fail (item, item.failed);
+            else if (item.skipped.isNotEmpty())
             {
-                const bool isFailure = item.failed.isNotEmpty();
-                report.line (juce::String (isFailure ? "failed    " : "skipped   ") + relative (item.input) + ": "
-                             + (isFailure ? item.failed : item.skipped));
-                record (item, isFailure ? "failed" : "skipped", isFailure ? item.failed : item.skipped, nullptr);
-                ++(isFailure ? failed : skipped);
-                ++done;
-                continue;
+                tally.skipped (shown (item.input), item.skipped);
+                records.keep (item, "skipped", item.skipped, nullptr);
             }
-
-            // Each file gets its own processor, made and set here on the main thread.
-            auto slot = std::make_unique<Slot>();
-            slot->index = index;
-            try
-            {
-                if (spares.empty())
-                    slot->processor = makeProcessor();
-                else
-                {
-                    slot->processor = std::move (spares.back());
-                    spares.pop_back();
-                }
-                if (! item.output.getParentDirectory().createDirectory())
-                    throw RenderError { "cannot create the folder '" + item.output.getParentDirectory().getFullPathName() + "'" };
-            }
-            catch (const RenderError& e)
-            {
-                report.line ("failed    " + relative (item.input) + ": " + e.message);
-                record (item, "failed", e.message, nullptr);
-                ++failed;
-                ++done;
-                continue;
-            }
-
-            FileRender job;
-            job.input = item.input;
-            job.output = item.output;
-            job.format = options.format;
-            job.container = item.container;
-            // Seeded by the input itself: a file renders the same alone, in any batch or in any shard.
-            job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
-            job.measure = records != nullptr;
-            if (options.readout)
-                job.readout = readoutFileFor (item.output);
-            if (options.plot)
-                job.plot = plotFileFor (item.output);
-
-            auto* s = slot.get();
-            s->thread = std::thread ([s, job, &options, &halted, &mutex, &changed]
-            {
-                std::optional<RenderedFile> result;
-                juce::String error;
+            else
                 try
                 {
-                    result = renderFile (*s->processor, job, options.settings.blockSize, &halted,
-                                         [s] (juce::int64 samples, juce::int64 total)
-                                         {
-                                             s->samplesTotal = juce::jmax ((juce::int64) 1, total);
-                                             s->samplesDone = samples;
-                                         });
+                    scheduler.start (index, jobFor (options, item, report != nullptr), item.output.getParentDirectory());
                 }
                 catch (const RenderError& e)
                 {
-                    error = e.message;
+                    fail (item, e.message);
                 }
-                catch (const std::exception& e)
-                {
-                    error = juce::String ("unexpected failure: ") + e.what();
-                }
-                const std::lock_guard<std::mutex> lock (mutex);
-                s->result = result;
-                s->error = error;
-                s->finished = true;
-                changed.notify_all();
-            });
-            running.push_back (std::move (slot));
         }
-
-        if (running.empty() && (next >= items.size() || halted.load()))
+        if (scheduler.isIdle() && (next >= items.size() || scheduler.isHalted()))
             break;
 
-        // Ready the processors for the next files while these render.
-        try
-        {
-            while (spares.size() < juce::jmin ((size_t) options.jobs, items.size() - next) && ! halted.load())
-                spares.push_back (makeProcessor());
-        }
-        catch (const RenderError&) {}  // reported when the file that needs one is started
-
+        scheduler.prepareAhead (items.size() - next);
         // Wait for a file to finish, drawing the progress a few times a second meanwhile.
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait_for (lock, std::chrono::milliseconds (200),
-                          [&] { return std::any_of (running.begin(), running.end(), [] (const auto& s) { return s->finished; }); });
-        lock.unlock();
-
-        for (auto it = running.begin(); it != running.end();)
+        for (auto& finished : scheduler.collect (200))
         {
-            auto& slot = **it;
+            const auto& item = items[finished.index];
+            if (finished.result)
             {
-                const std::lock_guard<std::mutex> guard (mutex);
-                if (! slot.finished)
-                {
-                    ++it;
-                    continue;
-                }
+                tally.rendered (shown (item.input), shown (item.output), *finished.result);
+                records.keep (item, "rendered", {}, &*finished.result);
             }
-            slot.thread.join();
-            slot.processor.reset();  // made on this thread, destroyed on it
-            const auto& item = items[slot.index];
-            if (slot.result)
+            else if (! scheduler.isHalted())
             {
-                const auto& r = *slot.result;
-                juce::String text = "rendered  " + relative (item.input) + " -> " + relative (item.output) + "  ("
-                                  + juce::String (r.seconds, 1) + " s, " + r.format.describe();
-                if (r.clipped > 0)
-                    text << ", " << juce::String (r.clipped) << " samples clipped";
-                report.line (text + ")");
-                record (item, "rendered", {}, &r);
-                ++rendered;
-                ++done;
-                secondsDone += r.seconds;
+                fail (item, finished.error);
             }
-            else if (! halted.load())
-            {
-                report.line ("failed    " + relative (item.input) + ": " + slot.error);
-                record (item, "failed", slot.error, nullptr);
-                ++failed;
-                ++done;
-            }
-            it = running.erase (it);
         }
-
-        double partial = secondsDone;
-        for (const auto& slot : running)
-            partial += items[slot->index].seconds * (double) slot->samplesDone.load() / (double) slot->samplesTotal.load();
-        report.progress (done, partial, elapsed());
+        double partial = 0.0;
+        for (const auto& [index, part] : scheduler.progress())
+            partial += items[index].seconds * part;
+        tally.progress (partial);
     }
-    report.finish();
 
-    const double wall = elapsed();
-    const double hours = secondsDone / 3600.0;
     const bool stopped = stop.requested.load();
-    if (reportFailure.isNotEmpty())
-        std::fprintf (stderr, "ziv-olma-render: %s; the batch stopped (the files rendered before are complete)\n", reportFailure.toRawUTF8());
-    juce::String summary = juce::String (stopped ? "Stopped by " + stop.reason() + ": " : (reportFailure.isNotEmpty() ? "Stopped: " : ""))
-                         + "rendered " + juce::String ((int) rendered) + (rendered == 1 ? " file" : " files") + ", skipped "
-                         + juce::String ((int) skipped) + ", failed " + juce::String ((int) failed);
-    if (halted.load() && done < items.size())
-        summary << ", not finished " << juce::String ((int) (items.size() - done));
-    summary << "; " << juce::String (hours, 3) << " hours of audio in " << juce::String (wall, 1) << " s ("
-            << juce::String (wall > 0 ? secondsDone / wall : 0.0, 1) << "x real time)";
-    if (loudnessMeasured > 0)
-    {
-        const double change = loudnessChange / loudnessMeasured;
-        summary << "; loudness " << (change >= 0 ? "+" : "") << juce::String (change, 2) << " LU on average";
-    }
-    if (options.shards > 1)
-        summary << " (shard " << options.shard << "/" << options.shards << ")";
-    std::printf ("%s\n", summary.toRawUTF8());
+    if (records.failure.isNotEmpty())
+        std::fprintf (stderr, "ziv-olma-render: %s; the batch stopped (the files rendered before are complete)\n", records.failure.toRawUTF8());
+    const auto stoppedBy = stopped ? "Stopped by " + stop.reason() + ": " : (records.failure.isNotEmpty() ? juce::String ("Stopped: ") : juce::String());
+    std::printf ("%s\n", tally.summary (stoppedBy, scheduler.isHalted() ? items.size() - tally.done() : 0, options.shard, options.shards).toRawUTF8());
     std::fflush (stdout);
 
     if (stopped)
         return stop.exitStatus();
-    return failed > 0 || reportFailure.isNotEmpty() ? 1 : 0;
+    return tally.failures() > 0 || records.failure.isNotEmpty() ? 1 : 0;
 }
