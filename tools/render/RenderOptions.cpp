@@ -6,9 +6,9 @@
 #include "common/Numbers.h"
 #include "presets/PresetManager.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -81,6 +81,120 @@ juce::String renderUsage()
            "  ziv-olma-render episodes/ --out-dir mastered/ --recursive --report mastered/report.csv\n";
 }
 
+namespace
+{
+// What an option does with its value: nothing on success, else the reason it is refused.
+using Error = std::optional<juce::String>;
+
+struct Parsing
+{
+    RenderOptions& options;
+    BatchOptions& batch;
+    bool batchForm;
+};
+
+struct Option
+{
+    const char* name;
+    enum class Takes { nothing, value, valueOutsideBatch } takes;
+    bool batchOnly;
+    std::function<Error (Parsing&, const juce::String& value)> apply;
+};
+
+// Every option, in the order the usage lists them.
+const std::vector<Option>& optionTable()
+{
+    using Takes = Option::Takes;
+    static const std::vector<Option> table {
+        { "--preset", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              p.options.settings.preset = v;
+              return std::nullopt;
+          } },
+        { "--set", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto id = v.upToFirstOccurrenceOf ("=", false, false).trim();
+              const auto text = v.fromFirstOccurrenceOf ("=", false, false);
+              if (! v.contains ("=") || id.isEmpty())
+                  return "--set takes id=value, not '" + v + "'";
+              const auto number = parseNumber (text);
+              if (! number)
+                  return "the value of '" + id + "' is not a number: '" + text + "'";
+              p.options.settings.sets.emplace_back (id, *number);
+              return std::nullopt;
+          } },
+        { "--block", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto count = parseCount (v, maxRenderBlockSize);
+              if (! count)
+                  return "the block size must be a whole number from 1 to " + juce::String (maxRenderBlockSize) + ", not '" + v + "'";
+              p.options.settings.blockSize = *count;
+              return std::nullopt;
+          } },
+        // A file in the one-file form; in the batch form, a CSV beside every output.
+        { "--readout", Takes::valueOutsideBatch, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              if (p.batchForm)
+                  p.batch.readout = true;
+              else
+                  p.options.readout = resolve (v);
+              return std::nullopt;
+          } },
+        { "--out-dir", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              if (p.batch.outDir != juce::File())
+                  return juce::String ("--out-dir is given twice");
+              p.batch.outDir = resolve (v);
+              return std::nullopt;
+          } },
+        { "--recursive", Takes::nothing, true, [] (Parsing& p, const juce::String&) -> Error { p.batch.recursive = true; return std::nullopt; } },
+        { "--overwrite", Takes::nothing, true, [] (Parsing& p, const juce::String&) -> Error { p.batch.overwrite = true; return std::nullopt; } },
+        { "--plot", Takes::nothing, true, [] (Parsing& p, const juce::String&) -> Error { p.batch.plot = true; return std::nullopt; } },
+        { "--suffix", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              if (juce::File::createLegalFileName (v) != v)
+                  return "the suffix '" + v + "' holds characters a file name cannot have";
+              p.batch.suffix = v;
+              return std::nullopt;
+          } },
+        { "--format", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              p.batch.format = OutputFormat::fromName (v);
+              if (! p.batch.format)
+                  return "unknown format '" + v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
+              return std::nullopt;
+          } },
+        { "--report", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              p.batch.report = resolve (v);
+              if (! BatchReport::isReportName (p.batch.report))
+                  return "the report must be a .jsonl or a .csv file, not '" + v + "'";
+              return std::nullopt;
+          } },
+        { "--shard", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto k = v.upToFirstOccurrenceOf ("/", false, false), n = v.fromFirstOccurrenceOf ("/", false, false);
+              const auto shards = parseCount (n, maxRenderShards);
+              const auto shard = shards ? parseCount (k, *shards) : std::nullopt;
+              if (! v.contains ("/") || ! shard || ! shards)
+                  return "--shard takes K/N with 1 <= K <= N <= " + juce::String (maxRenderShards) + ", not '" + v + "'";
+              p.batch.shard = *shard;
+              p.batch.shards = *shards;
+              return std::nullopt;
+          } },
+        { "--jobs", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto count = parseCount (v, maxRenderJobs);
+              if (! count)
+                  return "--jobs takes a whole number from 1 to " + juce::String (maxRenderJobs) + ", not '" + v + "'";
+              p.batch.jobs = *count;
+              return std::nullopt;
+          } },
+    };
+    return table;
+}
+} // namespace
+
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
 {
     RenderOptions options;
@@ -88,166 +202,47 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     const bool batch = args.contains ("--out-dir");
     BatchOptions b;
     b.jobs = juce::jmax (1, juce::SystemStats::getNumCpus());
+    Parsing parsing { options, b, batch };
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto value = [&] () -> std::optional<juce::String>
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+            return options;
+        }
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+        const auto& table = optionTable();
+        const auto option = std::find_if (table.begin(), table.end(), [&arg] (const Option& o) { return arg == o.name; });
+        if (option == table.end())
+        {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        if (option->batchOnly && ! batch)
+        {
+            error = arg + " needs --out-dir (it belongs to the batch form)";
+            return std::nullopt;
+        }
+        juce::String value;
+        if (option->takes == Option::Takes::value || (option->takes == Option::Takes::valueOutsideBatch && ! batch))
         {
             if (i + 1 >= args.size())
             {
                 error = arg + " needs a value";
                 return std::nullopt;
             }
-            return args[++i];
-        };
-        const auto batchOnly = [&]
-        {
-            if (! batch)
-                error = arg + " needs --out-dir (it belongs to the batch form)";
-            return batch;
-        };
-
-        if (arg == "--help" || arg == "-h")
-        {
-            options.help = true;
-            return options;
+            value = args[++i];
         }
-        if (arg == "--preset")
+        if (const auto refused = option->apply (parsing, value))
         {
-            const auto v = value();
-            if (! v) return std::nullopt;
-            options.settings.preset = *v;
-        }
-        else if (arg == "--set")
-        {
-            const auto v = value();
-            if (! v) return std::nullopt;
-            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto number = parseNumber (v->fromFirstOccurrenceOf ("=", false, false));
-            if (! v->contains ("=") || id.isEmpty())
-            {
-                error = "--set takes id=value, not '" + *v + "'";
-                return std::nullopt;
-            }
-            if (! number)
-            {
-                error = "the value of '" + id + "' is not a number: '" + v->fromFirstOccurrenceOf ("=", false, false) + "'";
-                return std::nullopt;
-            }
-            options.settings.sets.emplace_back (id, *number);
-        }
-        else if (arg == "--block")
-        {
-            const auto v = value();
-            if (! v) return std::nullopt;
-            const auto count = parseCount (*v, maxRenderBlockSize);
-            if (! count)
-            {
-                error = "the block size must be a whole number from 1 to " + juce::String (maxRenderBlockSize) + ", not '" + *v + "'";
-                return std::nullopt;
-            }
-            options.settings.blockSize = *count;
-        }
-        else if (arg == "--readout" && batch)
-        {
-            b.readout = true;
-        }
-        else if (arg == "--readout")
-        {
-            const auto v = value();
-            if (! v) return std::nullopt;
-            options.readout = resolve (*v);
-        }
-        else if (arg == "--out-dir")
-        {
-            const auto v = value();
-            if (! v) return std::nullopt;
-            if (b.outDir != juce::File())
-            {
-                error = "--out-dir is given twice";
-                return std::nullopt;
-            }
-            b.outDir = resolve (*v);
-        }
-        else if (arg == "--recursive" || arg == "--overwrite" || arg == "--plot")
-        {
-            if (! batchOnly()) return std::nullopt;
-            (arg == "--recursive" ? b.recursive : (arg == "--overwrite" ? b.overwrite : b.plot)) = true;
-        }
-        else if (arg == "--suffix")
-        {
-            if (! batchOnly()) return std::nullopt;
-            const auto v = value();
-            if (! v) return std::nullopt;
-            if (juce::File::createLegalFileName (*v) != *v)
-            {
-                error = "the suffix '" + *v + "' holds characters a file name cannot have";
-                return std::nullopt;
-            }
-            b.suffix = *v;
-        }
-        else if (arg == "--format")
-        {
-            if (! batchOnly()) return std::nullopt;
-            const auto v = value();
-            if (! v) return std::nullopt;
-            b.format = OutputFormat::fromName (*v);
-            if (! b.format)
-            {
-                error = "unknown format '" + *v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
-                return std::nullopt;
-            }
-        }
-        else if (arg == "--report")
-        {
-            if (! batchOnly()) return std::nullopt;
-            const auto v = value();
-            if (! v) return std::nullopt;
-            b.report = resolve (*v);
-            if (! BatchReport::isReportName (b.report))
-            {
-                error = "the report must be a .jsonl or a .csv file, not '" + *v + "'";
-                return std::nullopt;
-            }
-        }
-        else if (arg == "--shard")
-        {
-            if (! batchOnly()) return std::nullopt;
-            const auto v = value();
-            if (! v) return std::nullopt;
-            const auto k = v->upToFirstOccurrenceOf ("/", false, false), n = v->fromFirstOccurrenceOf ("/", false, false);
-            const auto shards = parseCount (n, maxRenderShards);
-            const auto shard = shards ? parseCount (k, *shards) : std::nullopt;
-            if (! v->contains ("/") || ! shard || ! shards)
-            {
-                error = "--shard takes K/N with 1 <= K <= N <= " + juce::String (maxRenderShards) + ", not '" + *v + "'";
-                return std::nullopt;
-            }
-            b.shard = *shard;
-            b.shards = *shards;
-        }
-        else if (arg == "--jobs")
-        {
-            if (! batchOnly()) return std::nullopt;
-            const auto v = value();
-            if (! v) return std::nullopt;
-            const auto count = parseCount (*v, maxRenderJobs);
-            if (! count)
-            {
-                error = "--jobs takes a whole number from 1 to " + juce::String (maxRenderJobs) + ", not '" + *v + "'";
-                return std::nullopt;
-            }
-            b.jobs = *count;
-        }
-        else if (arg.startsWith ("--"))
-        {
-            error = "unknown option " + arg;
+            error = *refused;
             return std::nullopt;
-        }
-        else
-        {
-            positional.add (arg);
         }
     }
 
