@@ -2,6 +2,12 @@
 
 #include "Numbers.h"
 
+#include <expat.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -44,254 +50,85 @@ bool isStrictUtf8 (const unsigned char* s, size_t size)
     return true;
 }
 
-bool isSpace (char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isNameStart (char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
-}
-
-bool isNameChar (char c)
-{
-    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// A small, strict reader for the documents this program exchanges: a prologue of white space,
-// comments and processing instructions, one root element with attributes, nested elements,
-// text, CDATA and the predefined and numeric character references. Anything else (a DOCTYPE,
-// unbalanced or misnamed tags, a stray '<' or '&', nesting deeper than maxNesting) makes it
-// fail. It never reads outside [text, end).
-class Reader
+// Builds the framework's element tree from expat, the field's hardened XML parser. Documents with a
+// DOCTYPE (and so entity declarations: the "billion laughs") and nesting deeper than maxNesting
+// are refused; text that is only white space is dropped, as the framework drops it.
+class TreeBuilder
 {
 public:
-    Reader (const char* begin, const char* finish) : p (begin), end (finish) {}
-
-    std::unique_ptr<juce::XmlElement> document()
+    explicit TreeBuilder (XML_Parser p) : parser (p)
     {
-        if (! skipMisc())
-            return nullptr;
-        auto root = element (1);
-        if (root == nullptr || ! skipMisc() || p != end)
-            return nullptr;
-        return root;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, start, end);
+        XML_SetCharacterDataHandler (parser, text);
+        XML_SetStartDoctypeDeclHandler (parser, doctype);
+        XML_SetEntityDeclHandler (parser, entity);
     }
+
+    std::unique_ptr<juce::XmlElement> root;
+    bool refused = false;
 
 private:
-    bool startsWith (const char* token) const
+    static void start (void* self, const XML_Char* name, const XML_Char** attributes)
     {
-        const size_t n = std::strlen (token);
-        return (size_t) (end - p) >= n && std::memcmp (p, token, n) == 0;
-    }
-
-    // Moves past the next `token`; false when there is none.
-    bool skipPast (const char* token)
-    {
-        const size_t n = std::strlen (token);
-        for (; (size_t) (end - p) >= n; ++p)
-            if (std::memcmp (p, token, n) == 0)
-            {
-                p += n;
-                return true;
-            }
-        return false;
-    }
-
-    void skipSpace()
-    {
-        while (p < end && isSpace (*p))
-            ++p;
-    }
-
-    // White space, comments and processing instructions, between elements of the prologue.
-    bool skipMisc()
-    {
-        for (;;)
-        {
-            skipSpace();
-            if (! atCommentOrInstruction())
-                return true;
-            if (! skipCommentOrInstruction())
-                return false;
-        }
-    }
-
-    bool atCommentOrInstruction() const
-    {
-        return startsWith ("<!--") || startsWith ("<?");
-    }
-
-    // Moves past the comment or processing instruction at p; false when it is unterminated.
-    bool skipCommentOrInstruction()
-    {
-        const bool comment = startsWith ("<!--");
-        p += comment ? 4 : 2;
-        return skipPast (comment ? "-->" : "?>");
-    }
-
-    bool name (juce::String& out)
-    {
-        const char* start = p;
-        if (p >= end || ! isNameStart (*p))
-            return false;
-        while (p < end && isNameChar (*p))
-            ++p;
-        out = juce::String::fromUTF8 (start, (int) (p - start));
-        return true;
-    }
-
-    // A reference after '&': appends its character; false for anything unknown or invalid.
-    bool reference (juce::String& out)
-    {
-        const char* semicolon = static_cast<const char*> (std::memchr (p, ';', (size_t) (end - p)));
-        if (semicolon == nullptr || semicolon - p > 12)
-            return false;
-        const std::string body (p, semicolon);
-        p = semicolon + 1;
-
-        if (body == "lt") out << '<';
-        else if (body == "gt") out << '>';
-        else if (body == "amp") out << '&';
-        else if (body == "quot") out << '"';
-        else if (body == "apos") out << '\'';
-        else if (body.size() >= 2 && body[0] == '#')
-        {
-            const bool hex = body[1] == 'x';
-            const std::string digits = body.substr (hex ? 2 : 1);
-            if (digits.empty() || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-                return false;
-            const unsigned long code = std::strtoul (digits.c_str(), nullptr, hex ? 16 : 10);
-            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-            out << juce::String::charToString ((juce::juce_wchar) code);
-        }
+        auto& b = *static_cast<TreeBuilder*> (self);
+        b.flushText();
+        if ((int) b.open.size() >= maxNesting)
+            return b.refuse();
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (int i = 0; attributes[i] != nullptr; i += 2)
+            element->setAttribute (juce::String::fromUTF8 (attributes[i]), juce::String::fromUTF8 (attributes[i + 1]));
+        auto* added = element.get();
+        if (b.open.empty())
+            b.root = std::move (element);
         else
-            return false;
-        return true;
+            b.open.back()->addChildElement (element.release());
+        b.open.push_back (added);
     }
 
-    // Characters up to `stop`, with references decoded; a '<' is not allowed in them.
-    bool characters (char stop, juce::String& out)
+    static void end (void* self, const XML_Char*)
     {
-        const char* run = p;
-        const auto flush = [&] { if (p > run) out += juce::String::fromUTF8 (run, (int) (p - run)); };
-        while (p < end && *p != stop)
-        {
-            if (*p == '<' && stop != '<')
-                return false;
-            if (*p == '&')
-            {
-                flush();
-                ++p;
-                if (! reference (out))
-                    return false;
-                run = p;
-                continue;
-            }
-            ++p;
-        }
-        flush();
-        return p < end || stop == '<';
+        auto& b = *static_cast<TreeBuilder*> (self);
+        b.flushText();
+        if (! b.open.empty())
+            b.open.pop_back();
     }
 
-    std::unique_ptr<juce::XmlElement> element (int depth)
+    static void text (void* self, const XML_Char* s, int length)
     {
-        juce::String tag;
-        if (depth > maxNesting || p >= end || *p != '<')
-            return nullptr;
-        ++p;
-        if (! name (tag))
-            return nullptr;
-        auto result = std::make_unique<juce::XmlElement> (tag);
-
-        for (;;)
-        {
-            const bool spaced = p < end && isSpace (*p);
-            skipSpace();
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                return result;
-            }
-            if (p < end && *p == '>')
-            {
-                ++p;
-                break;
-            }
-            juce::String attribute, value;
-            if (! spaced || ! name (attribute) || result->hasAttribute (attribute))
-                return nullptr;
-            skipSpace();
-            if (p >= end || *p != '=')
-                return nullptr;
-            ++p;
-            skipSpace();
-            if (p >= end || (*p != '"' && *p != '\''))
-                return nullptr;
-            const char quote = *p++;
-            if (! characters (quote, value))
-                return nullptr;
-            ++p;  // the closing quote
-            result->setAttribute (attribute, value);
-        }
-
-        return content (*result, depth) ? std::move (result) : nullptr;
+        auto& b = *static_cast<TreeBuilder*> (self);
+        if (! b.open.empty())
+            b.pending.append (s, (size_t) length);
     }
 
-    // Children, text, CDATA, comments and processing instructions up to the matching end tag.
-    bool content (juce::XmlElement& parent, int depth)
+    static void doctype (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        for (;;)
-        {
-            if (p >= end)
-                return false;
-            if (startsWith ("</"))
-            {
-                p += 2;
-                juce::String closing;
-                if (! name (closing) || closing != parent.getTagName())
-                    return false;
-                skipSpace();
-                if (p >= end || *p != '>')
-                    return false;
-                ++p;
-                return true;
-            }
-            if (atCommentOrInstruction())
-            {
-                if (! skipCommentOrInstruction())
-                    return false;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                p += 9;
-                const char* start = p;
-                if (! skipPast ("]]>"))
-                    return false;
-                parent.addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (start, (int) (p - 3 - start))));
-            }
-            else if (p < end && *p == '<')
-            {
-                auto child = element (depth + 1);
-                if (child == nullptr)
-                    return false;
-                parent.addChildElement (child.release());
-            }
-            else
-            {
-                juce::String text;
-                if (! characters ('<', text))
-                    return false;
-                if (text.containsNonWhitespaceChars())  // as the framework's reader drops empty text
-                    parent.addChildElement (juce::XmlElement::createTextElement (text));
-            }
-        }
+        static_cast<TreeBuilder*> (self)->refuse();
     }
 
-    const char* p;
-    const char* end;
+    static void entity (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*, const XML_Char*,
+                        const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->refuse();
+    }
+
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    void flushText()
+    {
+        const bool onlySpace = std::all_of (pending.begin(), pending.end(), [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        if (! pending.empty() && ! onlySpace && ! open.empty())
+            open.back()->addChildElement (juce::XmlElement::createTextElement (juce::String::fromUTF8 (pending.data(), (int) pending.size())));
+        pending.clear();
+    }
+
+    XML_Parser parser;
+    std::vector<juce::XmlElement*> open;
+    std::string pending;
 };
 } // namespace
 
@@ -313,7 +150,14 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size)
         || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size))
         return nullptr;
 
-    return Reader (bytes, bytes + size).document();
+    // UTF-8 whatever the document declares: the bytes were checked as UTF-8 above.
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*) (XML_Parser)> parser (XML_ParserCreate ("UTF-8"), XML_ParserFree);
+    if (parser == nullptr)
+        return nullptr;
+    TreeBuilder builder (parser.get());
+    if (XML_Parse (parser.get(), bytes, (int) size, XML_TRUE) != XML_STATUS_OK || builder.refused)
+        return nullptr;
+    return std::move (builder.root);
 }
 
 double parseNumber (const juce::String& text)

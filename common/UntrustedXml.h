@@ -4,12 +4,12 @@
 
 // XML from outside the program: a host's saved project, a user preset file.
 //
-// Read with a small strict reader of our own rather than the framework's, which reads past
+// Read with expat, the field's hardened XML parser, rather than the framework's, which reads past
 // the end of text that is not valid UTF-8, loops for ever on some misplaced processing
 // instructions and reads past the end on an unterminated character reference. The text must
 // be strict UTF-8; a leading byte-order mark is skipped and the text ends at its first NUL
 // byte. Well-formed documents read as the framework reads them (text that is only white space
-// is dropped); anything else gives nullptr.
+// is dropped); a DOCTYPE, nesting deeper than maxNesting or anything not well-formed gives nullptr.
 namespace untrusted
 {
 constexpr int maxNesting = 32;

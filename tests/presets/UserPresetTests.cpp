@@ -314,6 +314,11 @@ TEST_F (UserPresets, MalformedTextIsRefused)
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xf4\x90\x80\x80</ZIVPRESET>",        // above U+10FFFF
         "<ZIVPRESET><P id=\"air\" v=\"9\"/></ZIVPRES\xff\xff\xff" "A>",
         "<ZIVPRESET><P id=\"air\" v=\"9\"/>\xc3</ZIVPRESET>",
+        // An XML declaration inside the root (reserved for the start; it hung the framework's parser).
+        "<ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id='air' v=\"9\"/></ZIVPRESET>",
+        // Entities that expand a billion times.
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+        "<ZIVPRESET><P id=\"air\" v=\"9\">&b;&b;&b;</P></ZIVPRESET>",
         deep,
     };
     setReal (state(), "air", 42);
@@ -326,11 +331,10 @@ TEST_F (UserPresets, MalformedTextIsRefused)
     }
 
     // Well-formed XML of every kind loads: a byte-order mark, quoted "/>", characters of every
-    // length, references, comments, CDATA and a processing instruction inside the root (which
-    // used to hang the framework's parser).
+    // length, references, comments, CDATA and a processing instruction inside the root.
     const std::string fine[] = {
         "\xef\xbb\xbf<ZIVPRESET product=\"a/>b \xc3\xa9\xe2\x88\x92\xf0\x9f\x8e\xb5\"><P id=\"air\" v=\"9\"/></ZIVPRESET>",
-        "<?xml version=\"1.0\"?><!-- mine --><ZIVPRESET>\r\n  <?xml version=\"1.0\"?>\r><P id='air' v=\"&#57;\"/><![CDATA[<x>]]></ZIVPRESET >\r\n",
+        "<?xml version=\"1.0\"?><!-- mine --><ZIVPRESET>\r\n  <?mark here?>\r><P id='air' v=\"&#57;\"/><![CDATA[<x>]]></ZIVPRESET >\r\n",
     };
     for (const auto& bytes : fine)
     {
