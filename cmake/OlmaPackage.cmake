@@ -43,17 +43,16 @@ install(TARGETS ziv-olma-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY "${olma_vst3}" DESTINATION ${CMAKE_INSTALL_LIBDIR}/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${olma_lv2}" DESTINATION ${CMAKE_INSTALL_LIBDIR}/lv2 USE_SOURCE_PERMISSIONS)
 install(CODE [[
-    set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-    file(GLOB_RECURSE objects "${root}/bin/ziv-olma*" "${root}/lib/vst3/ZIV-OLMA.vst3/*.so" "${root}/lib/lv2/ZIV-OLMA.lv2/*.so")
-    foreach(object ${objects})
-        execute_process(COMMAND strip --strip-unneeded --remove-section=.comment --remove-section=.note "${object}")
-        file(CHMOD "${object}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    endforeach()
-    # The bundles' other files are data.
-    file(GLOB_RECURSE data "${root}/lib/vst3/ZIV-OLMA.vst3/*" "${root}/lib/lv2/ZIV-OLMA.lv2/*")
-    foreach(f ${data})
-        if(NOT f MATCHES "\\.so$")
-            file(CHMOD "${f}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    # Only what this install put in place, as its manifest lists it: never another file that
+    # happens to lie beside ours.
+    foreach(listed ${CMAKE_INSTALL_MANIFEST_FILES})
+        set(installed "$ENV{DESTDIR}${listed}")  # the manifest names them without a staging root
+        if(installed MATCHES "/bin/ziv-olma(-render)?$" OR installed MATCHES "/ZIV-OLMA\\.(vst3|lv2)/.*\\.so$")
+            execute_process(COMMAND strip --strip-unneeded --remove-section=.comment --remove-section=.note "${installed}")
+            file(CHMOD "${installed}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        elseif(installed MATCHES "/ZIV-OLMA\\.(vst3|lv2)/")
+            # The bundles' other files are data.
+            file(CHMOD "${installed}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
         endif()
     endforeach()
 ]])
