@@ -84,6 +84,15 @@ TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
 
     auto corrupt = flac24;
     static_cast<juce::uint8*> (corrupt.getData())[corrupt.getSize() / 2] ^= 0x5a;
+    // 64-bit float: the format tag 3 and 64 bits per sample in the format chunk.
+    auto float64 = wav16;
+    {
+        auto* fmt = static_cast<juce::uint8*> (float64.getData()) + chunkAt (wav16, "fmt ") + 8;
+        fmt[0] = 3;
+        fmt[1] = 0;
+        fmt[14] = 64;
+        fmt[15] = 0;
+    }
 
     const std::tuple<const char*, juce::MemoryBlock, const char*> cases[] = {
         // A copy cut short, as an interrupted transfer leaves it: 7.6 ms of the 10 s promised.
@@ -97,6 +106,7 @@ TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
         { "cut-at-a-frame.flac", firstBytes (flac24, firstFlacFrame (flac24)), "the file ends after 0.000 s of the 2.0 s its header promises" },
         { "cut-mid-frame.flac", firstBytes (flac24, flac24.getSize() / 2), "the FLAC stream is damaged after 1.0" },
         { "corrupt.flac", corrupt, "the FLAC stream is damaged after " },
+        { "float64.wav", float64, "its samples are 64-bit float, which the renderer does not read yet" },
     };
     for (const auto& [name, bytes, reason] : cases)
     {

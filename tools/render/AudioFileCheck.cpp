@@ -190,7 +190,10 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
             if (auto problem = unsupportedLayout (channels, rate))
                 return damaged (*problem);
             const bool integer = tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-            const bool floating = tag == 3 && (bits == 32 || bits == 64);
+            // 64-bit float is refused here with its name: the framework's WAV reader takes no such samples.
+            if (tag == 3 && bits == 64)
+                return damaged ("its samples are 64-bit float, which the renderer does not read yet (convert it to 32-bit float)");
+            const bool floating = tag == 3 && bits == 32;
             if (! integer && ! floating)
                 return damaged ("its samples are of a kind the renderer does not read (format " + juce::String (tag) + ", "
                                 + juce::String (bits) + " bits)");
