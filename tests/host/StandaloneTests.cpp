@@ -49,6 +49,18 @@ FoundWindow findWindow (Display* display, Window parent, const char* name)
     return found;
 }
 
+// The program's window once it is shown on `display` (waiting up to 10 s), or none.
+FoundWindow awaitWindow (Display* display)
+{
+    FoundWindow window;
+    for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        window = findWindow (display, DefaultRootWindow (display), "ZIV-OLMA");
+    }
+    return window;
+}
+
 // A checksum of the window's pixels.
 juce::int64 snapshot (Display* display, const FoundWindow& window)
 {
@@ -78,12 +90,7 @@ TEST_F (Standalone, OpensAtTheSavedSizeAndAnimates)
 
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
-    FoundWindow window;
-    for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
-    {
-        juce::Thread::sleep (100);
-        window = findWindow (display, DefaultRootWindow (display), "ZIV-OLMA");
-    }
+    const auto window = awaitWindow (display);
     ASSERT_NE (window.id, 0u) << "no ZIV-OLMA window appeared: " << (app.isRunning() ? "running" : app.readAllProcessOutput());
     EXPECT_TRUE (app.isRunning());
 
@@ -167,12 +174,7 @@ TEST_F (Standalone, ARememberedLargeSizeFitsASmallScreen)
                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     Display* display = XOpenDisplay (screen.name.toRawUTF8());
     ASSERT_NE (display, nullptr);
-    FoundWindow window;
-    for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
-    {
-        juce::Thread::sleep (100);
-        window = findWindow (display, DefaultRootWindow (display), "ZIV-OLMA");
-    }
+    const auto window = awaitWindow (display);
     ASSERT_NE (window.id, 0u) << "no ZIV-OLMA window appeared: " << (app.isRunning() ? "running" : app.readAllProcessOutput());
     juce::Thread::sleep (300);  // where the window settles
 

@@ -1,6 +1,7 @@
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
 #include "support/DiskFull.h"
+#include "support/PeerClick.h"
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
@@ -420,15 +421,7 @@ void answer (int key)
 // A click with the left button on `target`, sent through its window as the display sends it.
 void clickOn (juce::Component& target)
 {
-    auto* peer = target.getPeer();
-    if (peer == nullptr)
-        return;
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
-    const auto now = juce::Time::currentTimeMillis();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 60);
+    sendClickToPeer (target);
     pump (30);
 }
 } // namespace

@@ -18,12 +18,6 @@ struct GestureCounter : juce::AudioProcessorListener
     int begun = 0, ended = 0;
 };
 
-juce::MemoryBlock saved (OlmaProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
 } // namespace
 
 TEST_F (AbSlotsTest, AFlipKeepsBothSettingsWithTheirPresetsAndIsOneUndoStep)
@@ -128,7 +122,7 @@ TEST_F (AbSlotsTest, BothSlotsComeBackOnReloadWithTheOneShown)
     setReal (p.parameters, "bypass", 1);
     setReal (p.parameters, "match", 1);
     const auto b = snapshot (p);
-    const auto state = saved (p);
+    const auto state = savedState (p);
 
     OlmaProcessor reloaded;
     reloaded.setStateInformation (state.getData(), (int) state.getSize());
@@ -147,7 +141,7 @@ TEST_F (AbSlotsTest, BothSlotsComeBackOnReloadWithTheOneShown)
     EXPECT_TRUE (reloaded.presetManager.isModified());
 
     // A state saved again holds the same two slots.
-    const auto again = saved (reloaded);
+    const auto again = savedState (reloaded);
     OlmaProcessor third;
     third.setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (third.abSlots.getShown(), AbSlots::Slot::a);
@@ -193,7 +187,7 @@ TEST_F (AbSlotsTest, UnnamedSettingsStayMarkedAsChangedInBothSlotsAfterAReload)
     ASSERT_TRUE (p.presetManager.saveUserPreset ("Mine").wasOk());
     ASSERT_TRUE (p.presetManager.deleteUserPreset ("Mine").wasOk());
     p.abSlots.flip();
-    const auto state = saved (p);
+    const auto state = savedState (p);
 
     OlmaProcessor reloaded;
     reloaded.setStateInformation (state.getData(), (int) state.getSize());
@@ -209,7 +203,7 @@ TEST_F (AbSlotsTest, UnnamedSettingsStayMarkedAsChangedInBothSlotsAfterAReload)
     ASSERT_TRUE (p.presetManager.saveUserPreset ("Kept").wasOk());
     p.abSlots.flip();
     ASSERT_TRUE (p.presetManager.loadUserPreset (presetsFolder().getChildFile ("Kept.zivp")));
-    const auto named = saved (p);
+    const auto named = savedState (p);
     OlmaProcessor again;
     again.setStateInformation (named.getData(), (int) named.getSize());
     for (int flips = 0; flips < 2; ++flips)

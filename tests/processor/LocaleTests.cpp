@@ -22,12 +22,6 @@ void setFractions (OlmaProcessor& p)
     setReal (p.parameters, "stereo", 1.0f);
 }
 
-juce::MemoryBlock saved (OlmaProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
 } // namespace
 
 TEST_F (InEveryLocale, StatesPresetsAndSlotsComeBackToTheLastDigit)
@@ -47,7 +41,7 @@ TEST_F (InEveryLocale, StatesPresetsAndSlotsComeBackToTheLastDigit)
         const auto label = comma ? "de_DE" : "C";
 
         // The saved state, written and read in this locale: both slots.
-        const auto state = saved (*processor);
+        const auto state = savedState (*processor);
         OlmaProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (snapshot (restored), expectedB) << label;

@@ -4,6 +4,14 @@
 
 #include "processor/OlmaProcessor.h"
 
+// What a host saves of a processor.
+inline juce::MemoryBlock savedState (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
 // A processor made inside a temporary Documents folder, for one test.
 class ProcessorFixture : public TempDocuments
 {

@@ -2,6 +2,7 @@
 
 #include "ProcessorFixture.h"
 #include "ParameterSnapshot.h"
+#include "PeerClick.h"
 
 #include "ui/editor/OlmaEditor.h"
 
@@ -54,13 +55,8 @@ namespace byHand
 inline void click (juce::Component& target, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
 {
     auto* peer = target.getPeer();
-    if (peer == nullptr)
+    if (! sendClickToPeer (target, button))
         return;
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
-    const auto now = juce::Time::currentTimeMillis();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (source, at, button, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 60);
     // A click brings its window to the front: the display's answer comes back a moment later.
     pump (20);
     for (int i = 0; i < 300 && ! peer->isFocused(); ++i)
