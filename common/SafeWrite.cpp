@@ -123,11 +123,6 @@ juce::String SafeWrite::temporaryName (const juce::File& target, juce::int64 pro
     return "." + shown + marker + thisHost() + "-" + juce::String (processId) + "-" + random + suffix;
 }
 
-bool SafeWrite::isTemporaryName (const juce::String& fileName)
-{
-    return parse (fileName).has_value();
-}
-
 int SafeWrite::removeLeftovers (const juce::File& folder)
 {
     if (! folder.isDirectory())

@@ -20,7 +20,6 @@ public:
     bool openedOk() const noexcept { return held != nullptr || handedOver; }
     const juce::String& getError() const noexcept { return error; }
     const juce::File& getTarget() const noexcept { return target; }
-    const juce::File& getTemporary() const noexcept { return temporary; }
 
     // The stream into the temporary, while this holds it.
     juce::FileOutputStream* stream() noexcept { return held.get(); }
@@ -37,8 +36,6 @@ public:
 
     // The temporary's name for `target` made by the process `processId` on this machine.
     static juce::String temporaryName (const juce::File& target, juce::int64 processId);
-    // Whether a file name is one of these temporaries.
-    static bool isTemporaryName (const juce::String& fileName);
     // Removes the temporaries in `folder` whose process is gone: made on this machine by a process
     // that no longer runs, or made elsewhere (a shared folder) and untouched for an hour. Returns
     // how many went.

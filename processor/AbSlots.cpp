@@ -127,15 +127,14 @@ juce::ValueTree AbSlots::toState() const
 
 juce::ValueTree AbSlots::toStateLocked() const
 {
-    const Snapshot snapshot { shown, other };
     juce::ValueTree slots (stateTag);
-    slots.setProperty (shownProperty, nameOf (snapshot.shown), nullptr);
-    if (! snapshot.other.has_value())
+    slots.setProperty (shownProperty, nameOf (shown), nullptr);
+    if (! other.has_value())
         return slots;
 
-    const auto& c = *snapshot.other;
+    const auto& c = *other;
     juce::ValueTree slot (slotTag);
-    slot.setProperty ("name", nameOf (snapshot.shown == Slot::a ? Slot::b : Slot::a), nullptr);
+    slot.setProperty ("name", nameOf (shown == Slot::a ? Slot::b : Slot::a), nullptr);
     slot.setProperty ("preset", c.preset.name, nullptr);
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)

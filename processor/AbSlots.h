@@ -8,8 +8,8 @@
 #include <optional>
 
 // Two complete settings, A and B, to compare: every parameter but those left out (Bypass, Listen
-// and Level Match, ways of hearing rather than settings: a flip never switches them), with the preset's name and what it loaded (so its
-// modified mark comes back too). The shown slot is the live parameters; the other is kept here.
+// and Level Match, ways of hearing rather than settings: a flip never switches them), with the
+// preset's name and what it loaded (so its modified mark comes back too). The shown slot is the live parameters; the other is kept here.
 // A flip or a copy changes parameters as host-notified gestures, so hosts record them as usual.
 // Message thread, except the saved state (any thread).
 class AbSlots

@@ -57,7 +57,7 @@ OlmaProcessor::OlmaProcessor()
       listen (parameters.getRawParameterValue (ParameterIDs::listen)),
       match (parameters.getRawParameterValue (ParameterIDs::match))
 {
-    // Listen and Level Match are ways of hearing, not settings: no preset holds or changes them.
+    // Ways of hearing (Bypass, Listen, Level Match) and the output level: no preset holds or changes them.
     presetManager.excludedParameterIDs = ParameterIDs::notInPresets;
 
     // Valid coefficients even for a host that processes before preparing.
@@ -172,15 +172,13 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
             return;
         // The values as numbers with a point, whatever the host's locale: the framework writes its
         // doubles in the process's C++ locale ("55,50000000000000" in a German one).
-        const auto& all = getParameters();
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         {
             const auto id = param->getStringAttribute ("id");
             auto value = state.getChildWithProperty ("id", id).getProperty ("value");
-            if (slots.liveValues.has_value())
-                for (int i = 0; i < all.size() && i < (int) slots.liveValues->size(); ++i)
-                    if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (all.getUnchecked (i)); p != nullptr && p->getParameterID() == id)
-                        value = p->convertFrom0to1 ((*slots.liveValues)[(size_t) i]);
+            if (auto* p = parameters.getParameter (id); p != nullptr && slots.liveValues.has_value()
+                                                        && juce::isPositiveAndBelow (p->getParameterIndex(), (int) slots.liveValues->size()))
+                value = p->convertFrom0to1 ((*slots.liveValues)[(size_t) p->getParameterIndex()]);
             if (! value.isVoid())
                 param->setAttribute ("value", juce::String (numbers::asXml ((double) value)));
         }

@@ -24,16 +24,19 @@ BatchScheduler::~BatchScheduler()
     running.clear();  // each slot joins its thread
 }
 
-std::unique_ptr<OlmaProcessor> BatchScheduler::takeProcessor()
+std::unique_ptr<OlmaProcessor> BatchScheduler::makeProcessor() const
 {
-    if (! spares.empty())
-    {
-        auto p = std::move (spares.back());
-        spares.pop_back();
-        return p;
-    }
     auto p = std::make_unique<OlmaProcessor>();
     applyRenderSettings (*p, settings);
+    return p;
+}
+
+std::unique_ptr<OlmaProcessor> BatchScheduler::takeProcessor()
+{
+    if (spares.empty())
+        return makeProcessor();
+    auto p = std::move (spares.back());
+    spares.pop_back();
     return p;
 }
 
@@ -42,11 +45,7 @@ void BatchScheduler::prepareAhead (size_t count)
     try
     {
         while (spares.size() < std::min ((size_t) jobs, count) && ! halted.load())
-        {
-            auto p = std::make_unique<OlmaProcessor>();
-            applyRenderSettings (*p, settings);
-            spares.push_back (std::move (p));
-        }
+            spares.push_back (makeProcessor());
     }
     catch (const RenderError&) {}  // reported when the file that needs one is started
 }

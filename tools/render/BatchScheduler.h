@@ -45,6 +45,7 @@ public:
 
 private:
     struct Slot;
+    std::unique_ptr<OlmaProcessor> makeProcessor() const;
     std::unique_ptr<OlmaProcessor> takeProcessor();
 
     int jobs;

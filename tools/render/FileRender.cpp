@@ -73,7 +73,6 @@ public:
 
     juce::FileOutputStream& stream() { return *file.stream(); }
     std::unique_ptr<juce::FileOutputStream> takeStream() { return file.takeStream(); }
-    const juce::File& temporary() const { return file.getTemporary(); }
 
     void commit (const std::function<juce::Result (const juce::File&)>& verify = {})
     {
