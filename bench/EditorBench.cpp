@@ -6,7 +6,7 @@
 #include "support/RecordingWindow.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/KeptPicture.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +18,17 @@ OlmaProcessor& processor()
     return p;
 }
 
+// What the editors show in place of the audio thread's readout.
+EngineReadout& published()
+{
+    static EngineReadout r;
+    return r;
+}
+
 // A live-looking screen: a boost, a level history and a hiss limit.
 void warmUp (OlmaEditor& editor)
 {
-    auto& readout = const_cast<EngineReadout&> (processor().getReadout());
+    auto& readout = published();
     for (int i = 0; i < 150; ++i)
     {
         readout.airGainDb.store (6.0f + 3.0f * std::sin (0.1f * (float) i));
@@ -43,7 +50,7 @@ void repaint (benchmark::State& state, bool screenOnly)
     const bool light = state.range (0) != 0;
     const float scale = (float) state.range (1) / 10.0f;
     ziv::lightTheme = light;
-    OlmaEditor editor (processor());
+    OlmaEditor editor (processor(), published());
     warmUp (editor);
     juce::Component& target = screenOnly ? static_cast<juce::Component&> (editor.getContent()->screen) : editor;
     if (! screenOnly)
@@ -66,7 +73,7 @@ void repaint (benchmark::State& state, bool screenOnly)
 struct SizedEditor
 {
     explicit SizedEditor (float scale)
-        : editor (processor()),
+        : editor (processor(), published()),
           image (juce::Image::RGB, juce::roundToInt (1100 * scale), juce::roundToInt (700 * scale), true)
     {
         window.setSize (image.getWidth(), image.getHeight());
@@ -96,7 +103,7 @@ void TickRepaint (benchmark::State& state)
     screen.setOpaque (kept);
     auto* air = processor().parameters.getParameter ("air");
 
-    auto& readout = const_cast<EngineReadout&> (processor().getReadout());
+    auto& readout = published();
     int i = 0;
     for (auto _ : state)
     {
@@ -163,7 +170,7 @@ void EditorOpen (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, 1100, 700, true);
     for (auto _ : state)
     {
-        OlmaEditor editor (processor());
+        OlmaEditor editor (processor(), published());
         paintInto (editor, 1.0f, image);
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }

@@ -18,7 +18,7 @@
 #include "processor/OlmaProcessor.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/KeptPicture.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +66,7 @@ struct Measurement : juce::Timer
         : seconds (secondsToMeasure), automated (activity == Activity::automated)
     {
         ziv::lightTheme = light;
-        editor = std::make_unique<OlmaEditor> (processor);
+        editor = std::make_unique<OlmaEditor> (processor, readout);
         editor->setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
         if (before)
         {
@@ -96,8 +96,7 @@ struct Measurement : juce::Timer
 
     void feed()
     {
-        auto& readout = const_cast<EngineReadout&> (processor.getReadout());
-        for (int i = 0; running.load(); ++i)
+                for (int i = 0; running.load(); ++i)
         {
             const float t = (float) i * 0.01f;
             readout.airGainDb.store (6.0f + 4.0f * std::sin (t * 2.1f));
@@ -130,6 +129,7 @@ struct Measurement : juce::Timer
     double seconds;
     bool automated;
     OlmaProcessor processor;
+    EngineReadout readout;  // what the screen shows, moved here as audio would move it
     juce::RangedAudioParameter* air = processor.parameters.getParameter ("air");
     std::unique_ptr<OlmaEditor> editor;
     std::unique_ptr<WholeScreenRepaint> wholeScreen;

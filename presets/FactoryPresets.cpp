@@ -1,7 +1,7 @@
 #include "FactoryPresets.h"
 
 #include "common/ProductInfo.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 namespace
 {

@@ -5,7 +5,9 @@
 #include "common/QuotedName.h"
 #include "common/SafeWrite.h"
 #include "common/UntrustedXml.h"
-#include "processor/ParameterValues.h"
+#include "parameters/ParameterCodec.h"
+#include "parameters/ParameterValues.h"
+#include "parameters/Parameters.h"
 
 namespace
 {
@@ -15,17 +17,6 @@ constexpr const char* parameterTag = "P";
 // A preset file is a few hundred bytes; anything far larger is not one of ours.
 constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
-float currentRealValue (const juce::RangedAudioParameter& p)
-{
-    const auto& range = p.getNormalisableRange();
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
-}
-
-float defaultRealValue (const juce::RangedAudioParameter& p)
-{
-    const auto& range = p.getNormalisableRange();
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getDefaultValue())));
-}
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
@@ -131,20 +122,21 @@ void PresetManager::adoptRestoredPreset (const juce::String& name)
     }
 
     const auto& all = valueTreeState->processor.getParameters();
-    const auto setLoaded = [&] (const juce::String& id, float realValue)
+    const auto setLoaded = [&] (juce::RangedAudioParameter* p, std::optional<parameterCodec::Value> value)
     {
-        for (int i = 0; i < all.size(); ++i)
-            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (all.getUnchecked (i)); p != nullptr && p->getParameterID() == id)
-                loadedValues[(size_t) i] = p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (realValue));
+        if (p != nullptr && value.has_value() && juce::isPositiveAndBelow (p->getParameterIndex(), (int) loadedValues.size()))
+            loadedValues[(size_t) p->getParameterIndex()] = value->normalised;
     };
+    const auto& processor = valueTreeState->processor;
 
     for (const auto& preset : factoryPresets)
         if (preset.name == name)
         {
             for (auto* p : getManagedParameters())
-                setLoaded (p->getParameterID(), defaultRealValue (*p));
+                setLoaded (p, parameterCodec::Value { p->getDefaultValue() });
             for (const auto& [id, value] : preset.values)
-                setLoaded (id, value);
+                if (auto* p = parameterCodec::find (processor, id))
+                    setLoaded (p, parameterCodec::fromReal (*p, value));
             return;
         }
 
@@ -153,10 +145,8 @@ void PresetManager::adoptRestoredPreset (const juce::String& name)
         currentIsUserFile = isUserPresetName (name);
         for (auto* element : root->getChildIterator())
             if (element->getTagName().equalsIgnoreCase (parameterTag) && isManaged (element->getStringAttribute ("id")))
-            {
-                const auto value = untrusted::parseNumber (element->getStringAttribute ("v"));
-                setLoaded (element->getStringAttribute ("id"), std::isnan (value) ? 0.0f : (float) value);
-            }
+                if (auto* p = parameterCodec::find (processor, element->getStringAttribute ("id")))
+                    setLoaded (p, parameterCodec::fromStored (*p, element->getStringAttribute ("v")));
     }
 }
 
@@ -198,16 +188,16 @@ std::vector<juce::RangedAudioParameter*> PresetManager::getManagedParameters() c
     return managed;
 }
 
-bool PresetManager::isManaged (const juce::String& parameterID) const
+bool PresetManager::isManaged (const juce::String& parameterID)
 {
-    return ! excludedParameterIDs.contains (parameterID);
+    const auto* row = findParameterRow (parameterID);
+    return row != nullptr && row->inPresets();
 }
 
-void PresetManager::setParameter (juce::RangedAudioParameter& p, float realValue)
+void PresetManager::setParameter (juce::RangedAudioParameter& p, float normalised)
 {
-    const auto& range = p.getNormalisableRange();
     p.beginChangeGesture();
-    p.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (realValue)));
+    p.setValueNotifyingHost (normalised);
     p.endChangeGesture();
 }
 
@@ -219,11 +209,12 @@ void PresetManager::applyFactoryPreset (int index)
     const auto& preset = factoryPresets[(size_t) index];
     const LoadScope scope (*this, preset.name);
     for (auto* p : getManagedParameters())
-        setParameter (*p, defaultRealValue (*p));
+        setParameter (*p, p->getDefaultValue());
 
     for (const auto& [id, value] : preset.values)
-        if (auto* p = valueTreeState->getParameter (id))
-            setParameter (*p, value);
+        if (auto* p = parameterCodec::find (valueTreeState->processor, id))
+            if (const auto v = parameterCodec::fromReal (*p, value))
+                setParameter (*p, v->normalised);
 
     setCurrentPresetName (preset.name);
     loadedValues = currentValues();
@@ -252,16 +243,13 @@ void PresetManager::applyPresetFile (const juce::XmlElement& root)
             continue;
 
         const auto id = element->getStringAttribute ("id");
-        auto* p = valueTreeState->getParameter (id);
+        auto* p = parameterCodec::find (valueTreeState->processor, id);
         if (p == nullptr || ! isManaged (id))
             continue;
 
-        // Lenient parsing: leading numeric text, 0 when there is none. NaN reads as no number;
-        // infinities and huge values end at the range's ends.
-        auto value = untrusted::parseNumber (element->getStringAttribute ("v"));
-        if (std::isnan (value))
-            value = 0.0;
-        setParameter (*p, (float) value);
+        // A value that is no finite number leaves the parameter as it is, as if the file did not list it.
+        if (const auto value = parameterCodec::fromStored (*p, element->getStringAttribute ("v")))
+            setParameter (*p, value->normalised);
     }
 }
 
@@ -318,7 +306,7 @@ juce::Result PresetManager::saveUserPreset (const juce::String& requestedName)
     {
         auto* element = root.createNewChildElement (parameterTag);
         element->setAttribute ("id", p->getParameterID());
-        element->setAttribute ("v", juce::String (numbers::asXml ((double) currentRealValue (*p))));
+        element->setAttribute ("v", parameterCodec::toStored (parameterCodec::realOf (*p, p->getValue())));
     }
 
     juce::MemoryOutputStream bytes;

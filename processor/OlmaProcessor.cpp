@@ -1,10 +1,10 @@
 #include "OlmaProcessor.h"
 
-#include "Parameters.h"
 #include "common/DocumentsFolder.h"
-#include "common/Numbers.h"
 #include "common/ProductInfo.h"
 #include "common/UntrustedXml.h"
+#include "parameters/ParameterCodec.h"
+#include "parameters/Parameters.h"
 
 namespace
 {
@@ -17,20 +17,19 @@ bool isOn (const std::atomic<float>* value) noexcept
     return value->load() > 0.5f;
 }
 
-// A saved project holding a non-finite parameter value (damaged, or written by a broken host)
-// must not hand NaN or infinity to the engine: such PARAM elements are dropped, and the
-// parameter falls back to its default as if the project had not stored it. The others are
-// rewritten as plain numbers, read as the framework would read them.
-void sanitiseParameterValues (juce::XmlElement& state)
+// A saved project holding a value that is no finite number (damaged, or written by a broken host)
+// must not hand NaN or infinity to the engine: such PARAM elements are dropped, and the parameter
+// falls back to its default as if the project had not stored it. The others are rewritten as the
+// values they mean, in plain numbers; an ID no parameter has is kept as it is (a newer version's).
+void sanitiseParameterValues (juce::XmlElement& state, const juce::AudioProcessor& processor)
 {
     for (auto* param = state.getFirstChildElement(); param != nullptr;)
     {
         auto* next = param->getNextElement();
-        if (param->hasAttribute ("value"))
+        if (auto* p = parameterCodec::find (processor, param->getStringAttribute ("id")); p != nullptr && param->hasAttribute ("value"))
         {
-            const double value = untrusted::parseNumber (param->getStringAttribute ("value"));
-            if (std::isfinite (value))
-                param->setAttribute ("value", juce::String (numbers::asXml (value)));
+            if (const auto value = parameterCodec::fromStored (*p, param->getStringAttribute ("value")))
+                param->setAttribute ("value", parameterCodec::toStored (parameterCodec::realOf (*p, value->normalised)));
             else
                 state.removeChildElement (param, true);
         }
@@ -45,7 +44,7 @@ OlmaProcessor::OlmaProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
-      abSlots (*this, presetManager, ParameterIDs::waysOfHearing),
+      abSlots (*this, presetManager),
       presence (parameters.getRawParameterValue (ParameterIDs::presence)),
       air (parameters.getRawParameterValue (ParameterIDs::air)),
       silk (parameters.getRawParameterValue (ParameterIDs::silk)),
@@ -57,9 +56,6 @@ OlmaProcessor::OlmaProcessor()
       listen (parameters.getRawParameterValue (ParameterIDs::listen)),
       match (parameters.getRawParameterValue (ParameterIDs::match))
 {
-    // Ways of hearing (Bypass, Listen, Level Match) and the output level: no preset holds or changes them.
-    presetManager.excludedParameterIDs = ParameterIDs::notInPresets;
-
     // Valid coefficients even for a host that processes before preparing.
     engine.prepare (48000.0, 2);
 }
@@ -178,9 +174,9 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
             auto value = state.getChildWithProperty ("id", id).getProperty ("value");
             if (auto* p = parameters.getParameter (id); p != nullptr && slots.liveValues.has_value()
                                                         && juce::isPositiveAndBelow (p->getParameterIndex(), (int) slots.liveValues->size()))
-                value = p->convertFrom0to1 ((*slots.liveValues)[(size_t) p->getParameterIndex()]);
+                value = parameterCodec::realOf (*p, (*slots.liveValues)[(size_t) p->getParameterIndex()]);
             if (! value.isVoid())
-                param->setAttribute ("value", juce::String (numbers::asXml ((double) value)));
+                param->setAttribute ("value", parameterCodec::toStored ((double) value));
         }
         copyXmlToBinary (*xml, destination);
     });
@@ -195,7 +191,7 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (stateType))
         return;
 
-    sanitiseParameterValues (*xml);
+    sanitiseParameterValues (*xml, *this);
     const auto tree = juce::ValueTree::fromXml (*xml);
     // The slots are kept apart from the parameters' tree (a state saved before 1.1.0 has none).
     abSlots.fromState (tree.getChildWithName (AbSlots::stateTag));
@@ -250,9 +246,9 @@ void OlmaProcessor::settleParametersTo (const juce::ValueTree& tree)
             continue;
 
         const auto saved = tree.getChildWithProperty ("id", parameter->getParameterID());
-        const float normalised = saved.hasProperty ("value")
-                                   ? parameter->convertTo0to1 ((float) (double) saved.getProperty ("value"))
-                                   : parameter->getDefaultValue();
+        const auto value = saved.hasProperty ("value") ? parameterCodec::fromStored (*parameter, saved.getProperty ("value").toString())
+                                                       : std::nullopt;
+        const float normalised = value.has_value() ? value->normalised : parameter->getDefaultValue();
         if (parameter->getValue() != normalised)
             parameter->setValueNotifyingHost (normalised);
     }

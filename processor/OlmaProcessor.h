@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditHistory.h"
+#include "session/EditHistory.h"
 #include "EnhancerEngine.h"
 #include "presets/PresetManager.h"
 

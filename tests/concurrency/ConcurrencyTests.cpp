@@ -1,6 +1,7 @@
 // The audio thread processes, and a host restores projects on a thread of its own, while the
 // message thread does everything a user and a host do at the same time. Under ThreadSanitizer
 // this must report no data race.
+#include "support/MessagePump.h"
 #include "processor/OlmaProcessor.h"
 #include "support/TempDocuments.h"
 
@@ -80,7 +81,7 @@ TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
                 juce::Graphics g (image);
                 editor.paintEntireComponent (g, false);
             }
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            runMessages (1);
             ++round;
         }
     }

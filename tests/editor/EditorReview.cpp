@@ -7,7 +7,7 @@
 
 #include "DemoVoice.h"
 #include "ui/editor/OlmaEditor.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 namespace
 {

@@ -1,3 +1,4 @@
+#include "support/MessagePump.h"
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
 #include "support/Render.h"
@@ -8,7 +9,7 @@
 #include "ui/editor/OlmaEditor.h"
 #include "ui/editor/OlmaPlugin.h"
 #include "ui/kit/KeptPicture.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ struct Editor : ProcessorFixture
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        runMessages (30);
         ProcessorFixture::TearDown();
     }
 
@@ -100,8 +101,8 @@ TEST_F (Editor, ThemeFlipRecoloursEverything)
 
 TEST_F (Editor, TickAnimatesOnlyTheScreen)
 {
-    OlmaEditor editor (*processor);
-    auto& r = const_cast<EngineReadout&> (processor->getReadout());
+    EngineReadout r;
+    OlmaEditor editor (*processor, r);
     r.airGainDb.store (8.0f);
     editor.timerCallback();
     EXPECT_EQ (editor.getContent()->screen.orb.getDisplayedAirDb(), 4.0f);
@@ -189,9 +190,9 @@ TEST_F (Editor, GearMenuOffersTheWebSite)
     }
 
     shown.editor.getContent()->header.gearButton.onClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    runMessages (100);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    runMessages (30);
 }
 
 TEST_F (Editor, ClosingWithThePresetMenuOpenIsSafe)
@@ -199,10 +200,10 @@ TEST_F (Editor, ClosingWithThePresetMenuOpenIsSafe)
     {
         ShownEditor shown (*processor);
         shown.editor.getContent()->header.presetBox.onClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        runMessages (50);
     }
     // The menu went with its editor, and its answer (a dismissal) reached no one.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    runMessages (200);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
 }

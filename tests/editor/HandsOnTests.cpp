@@ -7,7 +7,7 @@
 #include "support/ThemeGuard.h"
 
 #include "ui/editor/OlmaEditor.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/PresetMenu.h"
 
 namespace

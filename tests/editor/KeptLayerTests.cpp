@@ -12,7 +12,7 @@
 #include "DemoVoice.h"
 #include "ui/editor/OlmaEditor.h"
 #include "ui/kit/KeptPicture.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 namespace
 {
@@ -63,7 +63,7 @@ struct KeptPictures : TempDocuments
         TempDocuments::SetUp();
         processor = std::make_unique<OlmaProcessor>();
         processor->presetManager.applyFactoryPreset (1);
-        editor = std::make_unique<OlmaEditor> (*processor);
+        editor = std::make_unique<OlmaEditor> (*processor, readout);
     }
 
     void TearDown() override
@@ -85,6 +85,10 @@ struct KeptPictures : TempDocuments
         {
             juce::AudioBuffer<float> block (voice.getArrayOfWritePointers(), 2, start, 1584);
             processor->processBlock (block, midi);
+            const auto& engine = processor->getReadout();  // what the audio thread published, shown
+            readout.airGainDb.store (engine.airGainDb.load());
+            readout.levelDb.store (engine.levelDb.load());
+            readout.guardThresholdDb.store (engine.guardThresholdDb.load());
             editor->timerCallback();
         }
     }
@@ -131,6 +135,7 @@ struct KeptPictures : TempDocuments
 
     ThemeGuard guard;
     std::unique_ptr<OlmaProcessor> processor;
+    EngineReadout readout;  // what the screen shows, as the audio thread would publish it
     std::unique_ptr<OlmaEditor> editor;
     std::unique_ptr<RecordingWindow> window;
 };
@@ -192,7 +197,6 @@ TEST_F (KeptPictures, AreNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
 TEST_F (KeptPictures, ASettingRepaintsOnlyThePartThatShowsIt)
 {
     auto& shown = showInWindow();
-    auto& readout = const_cast<EngineReadout&> (processor->getReadout());
     readout.airGainDb.store (0.0f);
     readout.levelDb.store (-100.0f);
     for (int i = 0; i < 200; ++i)  // settled: only the particles move
@@ -264,7 +268,6 @@ TEST_F (KeptPictures, ATickRepaintsOnlyWhatMoved)
 
     // Silence: once the readout has settled and the trace is flat, only the particles move, and
     // they repaint only the parts of their ring where they are.
-    auto& readout = const_cast<EngineReadout&> (processor->getReadout());
     readout.airGainDb.store (0.0f);
     readout.levelDb.store (-100.0f);
     for (int i = 0; i < 400; ++i)
@@ -291,7 +294,6 @@ TEST_F (KeptPictures, TicksPaintedOnlyWhereTheyAskedLookWhole)
         play (1.0);
         auto picture = render::component (shown);
         (void) shown.takeRepaints();
-        auto& readout = const_cast<EngineReadout&> (processor->getReadout());
         for (int tick = 0; tick < 60; ++tick)
         {
             if (tick == 15)  // a level and a hiss limit at the top of the panel

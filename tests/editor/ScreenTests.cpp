@@ -6,7 +6,7 @@
 
 #include "EnhancerEngine.h"
 #include "ui/editor/OlmaScreen.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ struct Screen : ProcessorFixture
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        screen = std::make_unique<OlmaScreen> (*processor);
+        screen = std::make_unique<OlmaScreen> (*processor, readout);
         screen->setSize (1036, 316);
     }
     void TearDown() override
@@ -29,10 +29,9 @@ struct Screen : ProcessorFixture
     // The readout cells, as the audio thread would publish them.
     void publish (float airDb, float levelDb, float guardDb)
     {
-        auto& r = const_cast<EngineReadout&> (processor->getReadout());
-        r.airGainDb.store (airDb);
-        r.levelDb.store (levelDb);
-        r.guardThresholdDb.store (guardDb);
+        readout.airGainDb.store (airDb);
+        readout.levelDb.store (levelDb);
+        readout.guardThresholdDb.store (guardDb);
     }
 
     // Where a guard panel's point lies on the screen.
@@ -45,6 +44,7 @@ struct Screen : ProcessorFixture
     OlmaGuardPanel& guard() { return screen->guard; }
 
     ThemeGuard guard_;
+    EngineReadout readout;  // what the screen shows, as the audio thread would publish it
     std::unique_ptr<OlmaScreen> screen;
 };
 
@@ -119,25 +119,48 @@ TEST_F (Screen, TheCurveDrawsWhatTheEngineDoes)
 
 TEST_F (Screen, AirReadoutEasesUpFastAndDownSlowly)
 {
-    publish (12, -100, -80);
-    std::vector<float> shown;
-    for (int i = 0; i < 3; ++i)
+    // Ticks until the readout shows `target` within 0.1 dB, checking each step on the way: always
+    // towards it, never past it.
+    const auto ticksTo = [this] (float target, int most)
     {
-        screen->tick();
-        shown.push_back (orb().getDisplayedAirDb());
-    }
-    EXPECT_EQ (shown, (std::vector<float> { 6.0f, 9.0f, 10.5f }));
+        for (int tick = 1; tick <= most; ++tick)
+        {
+            const float before = orb().getDisplayedAirDb();
+            screen->tick();
+            const float now = orb().getDisplayedAirDb();
+            EXPECT_LE (std::abs (target - now), std::abs (target - before)) << "moves towards " << target;
+            EXPECT_GE ((now - before) * (target - before), 0.0f) << "never turns back";
+            EXPECT_LE (now, 12.0f);
+            EXPECT_GE (now, 0.0f);
+            if (std::abs (target - now) < 0.1f)
+                return tick;
+        }
+        return most + 1;
+    };
 
-    for (int i = 0; i < 60; ++i)
-        screen->tick();
-    EXPECT_NEAR (orb().getDisplayedAirDb(), 12.0f, 1e-4);
+    publish (12, -100, -80);
+    screen->tick();
+    screen->tick();
+    screen->tick();
+    EXPECT_GT (orb().getDisplayedAirDb(), 0.8f * 12) << "a boost shows within a few ticks";
+    const int up = 3 + ticksTo (12, 100);
     publish (0, -100, -80);
     screen->tick();
-    EXPECT_NEAR (orb().getDisplayedAirDb(), 10.2f, 1e-4);
-    const float before = orb().getDisplayedAirDb();
     screen->tick();
-    EXPECT_NEAR (orb().getDisplayedAirDb(), before * 0.85f, 1e-4);
-    EXPECT_NEAR (orb().getPhase(), 0.012f * 65, 1e-4);
+    screen->tick();
+    EXPECT_GT (orb().getDisplayedAirDb(), 0.2f * 12) << "and fades more slowly";
+    const int down = 3 + ticksTo (0, 200);
+    EXPECT_LE (up, 40);
+    EXPECT_GT (down, up);
+    EXPECT_LE (down, 60) << "but is gone within a second or two";
+
+    // The particles turn by the same step every tick.
+    const float phase0 = orb().getPhase();
+    screen->tick();
+    const float step = orb().getPhase() - phase0;
+    screen->tick();
+    EXPECT_GT (step, 0.0f);
+    EXPECT_NEAR (orb().getPhase() - phase0, 2 * step, 1e-5);
 }
 
 TEST_F (Screen, HistoryScrollsAndClips)

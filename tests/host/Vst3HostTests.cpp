@@ -1,5 +1,6 @@
 // Loads the built ZIV-OLMA.vst3 the way a host does, through the framework's VST3 hosting.
 #include "support/PluginUnderTest.h"
+#include "support/ReleasedParameters.h"
 #include "support/TempDocuments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,17 +87,14 @@ TEST_F (Vst3Host, ParametersAndProgramsInHostOrder)
     EXPECT_EQ (params[10]->getName (64), "Program");
     ASSERT_NE (instance->getBypassParameter(), nullptr);
     EXPECT_EQ (instance->getBypassParameter(), params[7]);
-    const char* names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass", "Listen", "Level Match" };
     const char* texts[] = { "40 %", "50 %", "40 %", "0.0 dB", "100 %" };
-    // The VST3 parameter IDs hosts keep in their projects and automation: released, never to change.
-    const char* vst3Ids[] = { "870817019", "96586", "3530325", "3568674", "108124", "94746185", "1255118840", "773352680",
-                              "1044975047", "103668165" };
     for (int i = 0; i < 10; ++i)
     {
-        EXPECT_EQ (params[i]->getName (64), names[i]) << i;
+        const auto& released = releasedParameters[i];
+        EXPECT_EQ (params[i]->getName (64), released.name) << i;
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
         ASSERT_NE (hosted, nullptr);
-        EXPECT_EQ (hosted->getParameterID(), vst3Ids[i]) << names[i];
+        EXPECT_EQ (hosted->getParameterID(), released.vst3Id) << released.name;
         if (i < 5)
             EXPECT_EQ (params[i]->getCurrentValueAsText(), texts[i]) << i;
     }

@@ -6,7 +6,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"

@@ -3,11 +3,11 @@
 #include "support/ThemeGuard.h"
 
 #include "ui/kit/LookAndFeel.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/Panel.h"
-#include "ui/kit/SharedGfx.h"
+#include "ui/design/SharedGfx.h"
 #include "ui/kit/ThemeColours.h"
-#include "ui/kit/TrackedText.h"
+#include "ui/design/TrackedText.h"
 #include "ui/kit/UserData.h"
 
 namespace

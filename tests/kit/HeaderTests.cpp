@@ -1,3 +1,4 @@
+#include "support/MessagePump.h"
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
 #include "support/DiskFull.h"
@@ -8,9 +9,9 @@
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Header.h"
 #include "ui/kit/LookAndFeel.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/PresetMenu.h"
-#include "ui/kit/SharedGfx.h"
+#include "ui/design/SharedGfx.h"
 #include "ui/kit/ThemeColours.h"
 
 namespace
@@ -35,7 +36,7 @@ std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
 
 void pump (int ms = 100)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessages (ms);
 }
 
 struct CountingPresetBox : ziv::PresetBox

@@ -5,9 +5,9 @@
 #include "support/ThemeGuard.h"
 
 #include "ui/kit/KeptPicture.h"
-#include "ui/kit/Palette.h"
-#include "ui/kit/SharedGfx.h"
-#include "ui/kit/TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "support/ThemeGuard.h"
 
 #include "ui/kit/LookAndFeel.h"
-#include "ui/kit/Palette.h"
-#include "ui/kit/SharedGfx.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
 
 namespace
 {

@@ -1,9 +1,10 @@
+#include "support/MessagePump.h"
 #include "processor/OlmaProcessor.h"
 #include "support/Render.h"
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/ScaledEditor.h"
 
 namespace
@@ -150,7 +151,7 @@ TEST_F (Frame, TheTimerDrivesTheTick)
     TestEditor editor (*processor);
     EXPECT_TRUE (editor.isTimerRunning());
     EXPECT_EQ (editor.getTimerInterval(), 33);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    runMessages (200);
     EXPECT_GE (editor.ticks, 2);
 }
 

@@ -92,8 +92,8 @@ TEST_F (UserPresets, LoadingSetsOnlyWhatTheFileLists)
         { "<P id=\"air\" v=\"150\"/>", "air", 100.0f },
         { "<P id=\"air\" v=\"33.33\"/>", "air", 33.3f },
         { "<P id=\"air\" v=\"-1e30\"/>", "air", 0.0f },
-        { "<P id=\"air\" v=\"inf\"/>", "air", 100.0f },
-        { "<P id=\"air\" v=\"nan\"/>", "air", 0.0f },
+        { "<P id=\"air\" v=\"inf\"/>", "air", 50.0f },  // no finite number: left as it was
+        { "<P id=\"air\" v=\"nan\"/>", "air", 50.0f },
         { "<P id=\"air\" v=\"abc\"/>", "air", 0.0f },
         { "<P id=\"air\" v=\"12.5xyz\"/>", "air", 12.5f },
         { "<P id=\"clean\"/>", "clean", 0.0f },

@@ -1,6 +1,7 @@
 // The undo history: quick repeats on one control join into one step through the undo manager's
 // coalescing, anything else is a step of its own, and a host restoring a project on a thread of its
 // own hands the preset's bookkeeping and the history to the message thread.
+#include "support/MessagePump.h"
 #include "processor/OlmaProcessor.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
@@ -20,7 +21,7 @@ struct History : ProcessorFixture
         p->endChangeGesture();
     }
 
-    void pump (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    void pump (int ms = 20) { runMessages (ms); }
 
     EditHistory& history() { return processor->history; }
 };

@@ -2,10 +2,11 @@
 // (the fixtures, written by that version) loads to exactly what it saved, and the parameters' IDs
 // and order, which hosts and files refer to, never change.
 #include "processor/OlmaProcessor.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 #include "support/ParameterHost.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorFixture.h"
+#include "support/ReleasedParameters.h"
 
 namespace
 {
@@ -29,17 +30,18 @@ void expectValues (OlmaProcessor& p, const Values& expected, const juce::String&
 
 TEST_F (SavedFormats, TheParametersKeepTheirIdsNamesAndOrder)
 {
-    const char* const names[] = { "Presence", "Air", "Silk", "Trim", "Mix", "Clean Guard", "Stereo Air", "Bypass" };
     const auto& parameters = processor->getParameters();
-    ASSERT_GE (parameters.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_GE ((size_t) parameters.size(), std::size (releasedParameters));
+    for (int i = 0; i < (int) std::size (releasedParameters); ++i)
     {
         auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->paramID, ids[i]) << i;
-        EXPECT_EQ (p->getName (64), names[i]) << i;
+        EXPECT_EQ (p->paramID, releasedParameters[i].id) << i;
+        EXPECT_EQ (p->getName (64), releasedParameters[i].name) << i;
         EXPECT_EQ (p->getVersionHint(), 1) << i;
     }
+    for (size_t i = 0; i < std::size (ids); ++i)
+        EXPECT_STREQ (ids[i], releasedParameters[i].id) << "the 1.0.0 parameters come first";
 }
 
 TEST_F (SavedFormats, StatesSavedByVersion100LoadAsSaved)

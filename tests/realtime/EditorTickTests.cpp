@@ -20,9 +20,9 @@ TEST_F (EditorTick, AllocatesNothing)
     ThemeGuard guard;
     OlmaProcessor processor;
     processor.presetManager.applyFactoryPreset (4);
-    OlmaEditor editor (processor);  // at its saved size: no width waits to be written
+    EngineReadout readout;  // moved here as audio moves the engine's
+    OlmaEditor editor (processor, readout);  // at its saved size: no width waits to be written
 
-    auto& readout = const_cast<EngineReadout&> (processor.getReadout());
     const auto tick = [&] (int i)
     {
         // Moving as audio moves it: the number, the trace and the hiss limit all change.

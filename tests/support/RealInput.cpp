@@ -1,4 +1,5 @@
 #include "RealInput.h"
+#include "MessagePump.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -73,5 +74,5 @@ void RealInput::type (const juce::String& text)
 void RealInput::settle (int ms)
 {
     XSync (x (display), False);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessages (ms);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "ProcessorFixture.h"
 #include "ParameterSnapshot.h"
 #include "PeerClick.h"
@@ -11,7 +12,7 @@
 // Runs the message loop for a while: timers, asynchronous calls and the display's events.
 inline void pump (int ms = 40)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessages (ms);
 }
 
 // A mouse event for calling a component's handlers directly.

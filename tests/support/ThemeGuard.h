@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 
 // Restores the process-wide theme and accents after a test that changes them.
 struct ThemeGuard

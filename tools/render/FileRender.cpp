@@ -7,6 +7,7 @@
 
 #include "common/Numbers.h"
 #include "common/SafeWrite.h"
+#include "parameters/ParameterCodec.h"
 
 #include <cstdio>
 #include <limits>
@@ -44,21 +45,17 @@ void applyPreset (OlmaProcessor& processor, const juce::String& preset)
 
 void applySet (OlmaProcessor& processor, const juce::String& id, double value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = parameterCodec::find (processor, id);
     if (parameter == nullptr)
+        throw RenderError { "unknown parameter '" + id + "' (parameters: " + parameterCodec::allIds (processor).joinIntoString (", ") + ")" };
+    const auto set = parameterCodec::fromReal (*parameter, value);
+    if (! set.has_value() || set->outOfRange)
     {
-        juce::StringArray ids;
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                ids.add (ranged->getParameterID());
-        throw RenderError { "unknown parameter '" + id + "' (parameters: " + ids.joinIntoString (", ") + ")" };
-    }
-    const auto& range = parameter->getNormalisableRange();
-    if (value < range.start || value > range.end)
+        const auto& range = parameter->getNormalisableRange();
         throw RenderError { "'" + id + "' must lie in " + juce::String (range.start) + ".." + juce::String (range.end)
                             + ", not " + juce::String (value) };
-
-    parameter->setValueNotifyingHost (range.convertTo0to1 ((float) value));
+    }
+    parameter->setValueNotifyingHost (set->normalised);
 }
 
 // A file written beside its target and moved into place only once proven (see SafeWrite).

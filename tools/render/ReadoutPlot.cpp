@@ -1,9 +1,9 @@
 #include "ReadoutPlot.h"
 
 #include "common/ProductInfo.h"
-#include "ui/kit/Palette.h"
-#include "ui/kit/SharedGfx.h"
-#include "ui/kit/TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 #include <mutex>
 

@@ -2,9 +2,9 @@
 
 #include "ScreenPanel.h"
 #include "ui/kit/DrawWithin.h"
-#include "ui/kit/Palette.h"
-#include "ui/kit/ReadableText.h"
-#include "ui/kit/SharedGfx.h"
+#include "ui/design/Palette.h"
+#include "ui/design/ReadableText.h"
+#include "ui/design/SharedGfx.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "OlmaContent.h"
 
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 #include "common/ProductInfo.h"
 #include "processor/OlmaProcessor.h"
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/PresetMenu.h"
-#include "ui/kit/SharedGfx.h"
-#include "ui/kit/TrackedText.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 namespace
 {
@@ -32,10 +32,10 @@ juce::String percentText (float value) { return formatPercent (value); }
 juce::String decibelText (float value) { return formatDecibels (value); }
 } // namespace
 
-OlmaContent::OlmaContent (OlmaProcessor& p, std::function<void()> onThemeChanged)
+OlmaContent::OlmaContent (OlmaProcessor& p, const EngineReadout& readout, std::function<void()> onThemeChanged)
     : processor (p),
       header (product::name, "VOCAL AIR ENHANCER"),
-      screen (p),
+      screen (p, readout),
       presenceKnob (p.parameters, ParameterIDs::presence, "PRESENCE", 110, percentText, false),
       airKnob (p.parameters, ParameterIDs::air, "AIR", 110, percentText, false),
       silkKnob (p.parameters, ParameterIDs::silk, "SILK", 110, percentText, false),

@@ -16,7 +16,7 @@ class OlmaProcessor;
 class OlmaContent : public juce::Component
 {
 public:
-    OlmaContent (OlmaProcessor&, std::function<void()> onThemeChanged);
+    OlmaContent (OlmaProcessor&, const EngineReadout&, std::function<void()> onThemeChanged);
     ~OlmaContent() override;
 
     void paint (juce::Graphics&) override;

@@ -3,7 +3,7 @@
 #include "common/ProductInfo.h"
 #include "processor/OlmaProcessor.h"
 
-#include "ui/kit/Palette.h"
+#include "ui/design/Palette.h"
 #include "ui/kit/ThemeColours.h"
 
 namespace
@@ -16,14 +16,18 @@ void repaintTree (juce::Component& component)
 }
 } // namespace
 
-OlmaEditor::OlmaEditor (OlmaProcessor& processor) : ScaledEditor (processor)
+OlmaEditor::OlmaEditor (OlmaProcessor& processor) : OlmaEditor (processor, processor.getReadout())
+{
+}
+
+OlmaEditor::OlmaEditor (OlmaProcessor& processor, const EngineReadout& readout) : ScaledEditor (processor)
 {
     ziv::accents().primary = juce::Colour (product::primaryAccent);
     ziv::accents().secondary = juce::Colour (product::secondaryAccent);
     ziv::accents().warning = juce::Colour (product::hissColour);
     ziv::applyThemeColours (lookAndFeel);
 
-    content = std::make_unique<OlmaContent> (processor, [this] { onThemeChanged(); });
+    content = std::make_unique<OlmaContent> (processor, readout, [this] { onThemeChanged(); });
     setContent (content.get());
 }
 

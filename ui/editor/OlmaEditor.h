@@ -10,6 +10,8 @@ class OlmaEditor : public ziv::ScaledEditor
 {
 public:
     explicit OlmaEditor (OlmaProcessor&);
+    // Showing `readout` in place of the processor's (what a test or a benchmark publishes).
+    OlmaEditor (OlmaProcessor&, const EngineReadout& readout);
     ~OlmaEditor() override;
 
     void tick() override;

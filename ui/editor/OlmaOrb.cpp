@@ -1,9 +1,9 @@
 #include "OlmaOrb.h"
 
 #include "ui/kit/DrawWithin.h"
-#include "ui/kit/Palette.h"
-#include "ui/kit/SharedGfx.h"
-#include "ui/kit/TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 #include <charconv>
 #include <cstdio>

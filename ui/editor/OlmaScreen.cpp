@@ -2,8 +2,8 @@
 
 #include "ScreenPanel.h"
 #include "processor/OlmaProcessor.h"
-#include "processor/Parameters.h"
-#include "ui/kit/Palette.h"
+#include "parameters/Parameters.h"
+#include "ui/design/Palette.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ const juce::Rectangle<int> curvePanel { 26, 110, 300, 150 };  // and the guard's
 constexpr float orbBelowMiddle = 4.0f;
 } // namespace
 
-OlmaScreen::OlmaScreen (OlmaProcessor& p) : processor (p)
+OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r) : processor (p), readout (r)
 {
     // In drawing order: the orb's particles pass over the panels' inner edges.
     addAndMakeVisible (curve);
@@ -46,7 +46,6 @@ void OlmaScreen::showSettings()
 void OlmaScreen::tick()
 {
     showSettings();
-    const auto& readout = processor.getReadout();
     guard.push (readout.levelDb.load(), readout.guardThresholdDb.load());
     orb.push (readout.airGainDb.load());
 }

@@ -5,6 +5,7 @@
 #include "OlmaOrb.h"
 
 class OlmaProcessor;
+struct EngineReadout;
 
 // The animated display: the AIR CURVE panel, the orb and the CLEAN GUARD panel on a dark (or, in
 // the light theme, pale) rounded screen. Passive: the editor's timer calls tick(), which hands the
@@ -15,7 +16,9 @@ class OlmaProcessor;
 class OlmaScreen : public juce::Component
 {
 public:
-    explicit OlmaScreen (OlmaProcessor&);
+    // Shows the settings of the processor and what `readout` publishes (the processor's engine's,
+    // or one a test or a benchmark writes).
+    OlmaScreen (OlmaProcessor&, const EngineReadout& readout);
     ~OlmaScreen() override;
 
     void tick();
@@ -33,6 +36,7 @@ private:
     void draw (ziv::Canvas&);
 
     OlmaProcessor& processor;
+    const EngineReadout& readout;
     ziv::KeptPicture backdrop { ziv::KeptPicture::Coverage::opaque };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaScreen)

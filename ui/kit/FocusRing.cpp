@@ -1,6 +1,6 @@
 #include "FocusRing.h"
 
-#include "Palette.h"
+#include "ui/design/Palette.h"
 
 namespace ziv::focusRing
 {

@@ -1,8 +1,8 @@
 #include "Header.h"
 
-#include "Palette.h"
-#include "SharedGfx.h"
-#include "TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 #include "ZivBinaryData.h"
 
 namespace ziv

@@ -1,7 +1,7 @@
 #include "KeptPicture.h"
 
 #include "DrawWithin.h"
-#include "Palette.h"
+#include "ui/design/Palette.h"
 
 #include <cstring>
 

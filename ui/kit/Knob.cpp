@@ -2,11 +2,11 @@
 
 #include "Explained.h"
 
-#include "Palette.h"
+#include "ui/design/Palette.h"
 #include "PressableControl.h"
-#include "ReadableText.h"
-#include "SharedGfx.h"
-#include "TrackedText.h"
+#include "ui/design/ReadableText.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 #include "TypedValue.h"
 
 namespace ziv

@@ -3,9 +3,9 @@
 #include "FocusRing.h"
 #include "Knob.h"
 
-#include "Palette.h"
-#include "SharedGfx.h"
-#include "TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 namespace ziv
 {

@@ -1,9 +1,9 @@
 #include "PairSwitch.h"
 
 #include "IconButton.h"
-#include "Palette.h"
-#include "SharedGfx.h"
-#include "TrackedText.h"
+#include "ui/design/Palette.h"
+#include "ui/design/SharedGfx.h"
+#include "ui/design/TrackedText.h"
 
 namespace ziv
 {

@@ -1,9 +1,9 @@
 #include "PresetBox.h"
 
 #include "IconButton.h"
-#include "Palette.h"
-#include "ReadableText.h"
-#include "SharedGfx.h"
+#include "ui/design/Palette.h"
+#include "ui/design/ReadableText.h"
+#include "ui/design/SharedGfx.h"
 
 namespace ziv
 {

@@ -186,9 +186,9 @@ juce::AlertWindow* showDialog (juce::Component* targetComponent, const juce::Str
 }
 } // namespace
 
-juce::PopupMenu buildPresetMenu (PresetManager& manager, const juce::Array<juce::File>& userFiles)
+juce::PopupMenu buildPresetMenu (PresetLibrary& manager, const juce::Array<juce::File>& userFiles)
 {
-    const auto& current = manager.currentPresetName;
+    const auto current = manager.getCurrentPresetName();
     const bool userFileLoaded = manager.isCurrentPresetUserFile();
     juce::PopupMenu menu;
     menu.addSectionHeader ("FACTORY");
@@ -221,7 +221,7 @@ juce::PopupMenu buildPresetMenu (PresetManager& manager, const juce::Array<juce:
     return menu;
 }
 
-void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, std::function<void()> onPresetChanged)
+void showPresetMenu (PresetLibrary& manager, juce::Component* targetComponent, std::function<void()> onPresetChanged)
 {
     const auto userFiles = manager.getUserPresetFiles();
     auto menu = buildPresetMenu (manager, userFiles);
@@ -245,7 +245,7 @@ void showPresetMenu (PresetManager& manager, juce::Component* targetComponent, s
                         });
 }
 
-void handlePresetMenuResult (int result, PresetManager& manager, const juce::Array<juce::File>& userFiles,
+void handlePresetMenuResult (int result, PresetLibrary& manager, const juce::Array<juce::File>& userFiles,
                              juce::Component* targetComponent, std::function<void()> onPresetChanged)
 {
     if (result <= 0 || result > PresetMenuIDs::deletePreset)
@@ -284,11 +284,11 @@ void handlePresetMenuResult (int result, PresetManager& manager, const juce::Arr
     }
 }
 
-juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component* targetComponent,
+juce::AlertWindow* showSavePresetDialog (PresetLibrary& manager, juce::Component* targetComponent,
                                          std::function<void()> onPresetChanged, const juce::String& message,
                                          const juce::String& offeredName)
 {
-    const auto& current = manager.currentPresetName;
+    const auto current = manager.getCurrentPresetName();
     // A factory preset's own name is not the user's to take: "My Pop Shine" instead.
     const auto name = offeredName.isNotEmpty() ? offeredName
                       : current == manager.getDefaultPresetName() ? juce::String ("My preset")
@@ -323,11 +323,11 @@ juce::AlertWindow* showSavePresetDialog (PresetManager& manager, juce::Component
                        });
 }
 
-juce::AlertWindow* showRenamePresetDialog (PresetManager& manager, juce::Component* targetComponent,
+juce::AlertWindow* showRenamePresetDialog (PresetLibrary& manager, juce::Component* targetComponent,
                                            std::function<void()> onPresetChanged, const juce::String& message,
                                            const juce::String& offeredName)
 {
-    const auto oldName = manager.currentPresetName;
+    const auto oldName = manager.getCurrentPresetName();
     return showDialog (targetComponent, "Rename preset", message.isNotEmpty() ? message : "New name for " + quotedName (oldName) + ":", "RENAME",
                        offeredName.isNotEmpty() ? offeredName : oldName,
                        [&manager, targetComponent, onPresetChanged, oldName] (const juce::String& typed)
@@ -340,9 +340,9 @@ juce::AlertWindow* showRenamePresetDialog (PresetManager& manager, juce::Compone
                        });
 }
 
-juce::AlertWindow* showDeletePresetDialog (PresetManager& manager, juce::Component* targetComponent, std::function<void()> onPresetChanged)
+juce::AlertWindow* showDeletePresetDialog (PresetLibrary& manager, juce::Component* targetComponent, std::function<void()> onPresetChanged)
 {
-    const auto name = manager.currentPresetName;
+    const auto name = manager.getCurrentPresetName();
     return showDialog (targetComponent, "Delete preset", "Delete the preset " + quotedName (name) + "?", "DELETE", std::nullopt,
                        [&manager, targetComponent, onPresetChanged, name] (const juce::String&)
                        {

@@ -1,6 +1,6 @@
 #include "ResizeHandle.h"
 
-#include "Palette.h"
+#include "ui/design/Palette.h"
 
 namespace ziv
 {

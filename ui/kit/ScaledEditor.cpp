@@ -2,7 +2,7 @@
 
 #include "FocusRing.h"
 #include "GradientFill.h"
-#include "Palette.h"
+#include "ui/design/Palette.h"
 #include "ThemeColours.h"
 #include "UserData.h"
 

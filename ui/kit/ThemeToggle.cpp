@@ -1,7 +1,7 @@
 #include "ThemeToggle.h"
 
 #include "IconButton.h"
-#include "Palette.h"
+#include "ui/design/Palette.h"
 #include "UserData.h"
 
 namespace ziv

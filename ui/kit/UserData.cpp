@@ -1,6 +1,6 @@
 #include "UserData.h"
 
-#include "Palette.h"
+#include "ui/design/Palette.h"
 #include "common/DocumentsFolder.h"
 #include "common/ProductInfo.h"
 

@@ -1,8 +1,8 @@
 #include "AbSlots.h"
 
-#include "ParameterValues.h"
-#include "common/Numbers.h"
-#include "common/UntrustedXml.h"
+#include "parameters/ParameterCodec.h"
+#include "parameters/ParameterValues.h"
+#include "parameters/Parameters.h"
 
 namespace
 {
@@ -15,18 +15,17 @@ juce::RangedAudioParameter* ranged (juce::AudioProcessorParameter* p)
     return dynamic_cast<juce::RangedAudioParameter*> (p);
 }
 
-// A saved number, or nothing when it is missing or not finite.
-std::optional<float> savedValue (const juce::ValueTree& element, const char* property)
+// A saved value, or nothing when it is missing or not finite.
+std::optional<parameterCodec::Value> savedValue (const juce::RangedAudioParameter& p, const juce::ValueTree& element, const char* property)
 {
     if (! element.hasProperty (property))
         return std::nullopt;
-    const double value = untrusted::parseNumber (element.getProperty (property).toString());
-    return std::isfinite (value) ? std::optional<float> ((float) value) : std::nullopt;
+    return parameterCodec::fromStored (p, element.getProperty (property).toString());
 }
 } // namespace
 
-AbSlots::AbSlots (juce::AudioProcessor& p, PresetManager& m, juce::StringArray out)
-    : processor (p), presets (m), leftOut (std::move (out))
+AbSlots::AbSlots (juce::AudioProcessor& p, PresetManager& m)
+    : processor (p), presets (m)
 {
 }
 
@@ -39,7 +38,8 @@ AbSlots::Slot AbSlots::getShown() const
 bool AbSlots::isInSlots (int index) const
 {
     auto* p = ranged (processor.getParameters()[index]);
-    return p != nullptr && ! leftOut.contains (p->getParameterID());
+    const auto* row = p != nullptr ? findParameterRow (p->getParameterID()) : nullptr;
+    return row != nullptr && row->inSlots();
 }
 
 AbSlots::Contents AbSlots::captureLive() const
@@ -145,7 +145,7 @@ juce::ValueTree AbSlots::toStateLocked() const
         juce::ValueTree value (valueTag);
         value.setProperty ("id", p->getParameterID(), nullptr);
         // As text with a point in every locale (the framework writes doubles in the process's C++ locale).
-        const auto text = [p] (float normalised) { return juce::String (numbers::asXml (p->convertFrom0to1 (normalised))); };
+        const auto text = [p] (float normalised) { return parameterCodec::toStored (parameterCodec::realOf (*p, normalised)); };
         value.setProperty ("value", text (c.values[(size_t) i]), nullptr);
         if (i < (int) c.preset.loadedValues.size())
             value.setProperty ("loaded", text (c.preset.loadedValues[(size_t) i]), nullptr);
@@ -177,11 +177,10 @@ void AbSlots::fromState (const juce::ValueTree& slots)
             if (! isInSlots (i))
                 continue;
             const auto saved = slot.getChildWithProperty ("id", p->getParameterID());
-            const auto normalised = [p] (float real) { return p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (real)); };
-            if (const auto value = savedValue (saved, "value"))
-                c.values[(size_t) i] = normalised (*value);
-            const auto loaded = savedValue (saved, "loaded");
-            c.preset.loadedValues[(size_t) i] = loaded.has_value() ? normalised (*loaded) : c.values[(size_t) i];
+            if (const auto value = savedValue (*p, saved, "value"))
+                c.values[(size_t) i] = value->normalised;
+            const auto loaded = savedValue (*p, saved, "loaded");
+            c.preset.loadedValues[(size_t) i] = loaded.has_value() ? loaded->normalised : c.values[(size_t) i];
         }
         // Unnamed settings (their preset deleted) count as changed, as they did when saved.
         if (c.preset.name.isEmpty())

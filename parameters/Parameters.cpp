@@ -19,21 +19,28 @@ std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char
 }
 } // namespace
 
+const ParameterRow* findParameterRow (const juce::String& id)
+{
+    for (const auto& row : parameterTable)
+        if (id == row.id)
+            return &row;
+    return nullptr;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     const auto decibels = [] (float value, int) { return formatDecibels (value); };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeFloat (ParameterIDs::presence, "Presence", 0.0f, 100.0f, 40.0f, formatPercent),
-                makeFloat (ParameterIDs::air, "Air", 0.0f, 100.0f, 50.0f, formatPercent),
-                makeFloat (ParameterIDs::silk, "Silk", 0.0f, 100.0f, 40.0f, formatPercent),
-                makeFloat (ParameterIDs::trim, "Trim", -12.0f, 12.0f, 0.0f, decibels),
-                makeFloat (ParameterIDs::mix, "Mix", 0.0f, 100.0f, 100.0f, formatPercent),
-                makeSwitch (ParameterIDs::clean, "Clean Guard", true),
-                makeSwitch (ParameterIDs::stereo, "Stereo Air", false),
-                makeSwitch (ParameterIDs::bypass, "Bypass", false),
-                makeSwitch (ParameterIDs::listen, "Listen", false),
-                makeSwitch (ParameterIDs::match, "Level Match", false));
+    for (const auto& row : parameterTable)
+    {
+        if (row.kind == ParameterRow::Kind::toggle)
+            layout.add (makeSwitch (row.id, row.name, row.defaultValue > 0.5f));
+        else
+            layout.add (makeFloat (row.id, row.name, row.start, row.end, row.defaultValue,
+                                   row.kind == ParameterRow::Kind::decibels ? std::function<juce::String (float, int)> (decibels)
+                                                                            : std::function<juce::String (float, int)> (formatPercent)));
+    }
     return layout;
 }
 

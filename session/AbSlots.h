@@ -17,7 +17,7 @@ class AbSlots
 public:
     enum class Slot { a, b };
 
-    AbSlots (juce::AudioProcessor&, PresetManager&, juce::StringArray leftOut);
+    AbSlots (juce::AudioProcessor&, PresetManager&);
 
     Slot getShown() const;
     static juce::String nameOf (Slot slot) { return slot == Slot::a ? "A" : "B"; }
@@ -80,7 +80,6 @@ private:
 
     juce::AudioProcessor& processor;
     PresetManager& presets;
-    juce::StringArray leftOut;
 
     juce::ValueTree toStateLocked() const;
 

@@ -1,5 +1,6 @@
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 #include "support/ParameterHost.h"
+#include "support/ReleasedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,16 @@ namespace
 const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 } // namespace
 
-TEST (Parameters, HostOrderNamesRangesAndDefaults)
+TEST (Parameters, HostOrderNamesRangesDefaultsAndRoles)
 {
     ParameterHost host (createParameterLayout());
-    struct Expected { const char* id; const char* name; float start, end, def, interval; };
-    const Expected expected[] = {
-        { "presence", "Presence", 0, 100, 40, 0.1f }, { "air", "Air", 0, 100, 50, 0.1f },
-        { "silk", "Silk", 0, 100, 40, 0.1f },         { "trim", "Trim", -12, 12, 0, 0.1f },
-        { "mix", "Mix", 0, 100, 100, 0.1f },          { "clean", "Clean Guard", 0, 1, 1, 1 },
-        { "stereo", "Stereo Air", 0, 1, 0, 1 },       { "bypass", "Bypass", 0, 1, 0, 1 },
-        { "listen", "Listen", 0, 1, 0, 1 },           { "match", "Level Match", 0, 1, 0, 1 },
-    };
     const auto& params = host.getParameters();
-    ASSERT_EQ (params.size(), 10);
-    for (int i = 0; i < 10; ++i)
+    ASSERT_EQ ((size_t) params.size(), std::size (releasedParameters));
+    for (int i = 0; i < params.size(); ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
-        const auto& e = expected[i];
+        const auto& e = releasedParameters[i];
         EXPECT_EQ (p->getParameterID(), e.id);
         EXPECT_EQ (p->getName (100), e.name);
         EXPECT_EQ (p->getVersionHint(), 1);
@@ -34,12 +27,18 @@ TEST (Parameters, HostOrderNamesRangesAndDefaults)
         EXPECT_EQ (range.end, e.end);
         EXPECT_FLOAT_EQ (range.interval, e.interval);
         EXPECT_EQ (range.skew, 1.0f);
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), e.def) << e.id;
-        EXPECT_FLOAT_EQ (host.state.getRawParameterValue (e.id)->load(), e.def) << e.id;
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue) << e.id;
+        EXPECT_FLOAT_EQ (host.state.getRawParameterValue (e.id)->load(), e.defaultValue) << e.id;
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_EQ (p->getLabel(), "");
+        EXPECT_EQ (e.interval == 1, dynamic_cast<juce::AudioParameterBool*> (p) != nullptr) << e.id;
+
+        const auto* row = findParameterRow (e.id);
+        ASSERT_NE (row, nullptr);
+        EXPECT_EQ (row->inPresets(), e.inPresets) << e.id;
+        EXPECT_EQ (row->inSlots(), e.inSlots) << e.id;
     }
-    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[5]), nullptr);
+    EXPECT_EQ (findParameterRow ("Air"), nullptr);
     EXPECT_FLOAT_EQ (host.state.getParameter ("trim")->convertFrom0to1 (0.5f), 0.0f);
     EXPECT_FLOAT_EQ (host.state.getParameter ("mix")->convertFrom0to1 (0.5f), 50.0f);
 }

@@ -1,6 +1,6 @@
 #include "EditHistory.h"
 
-#include "ParameterValues.h"
+#include "parameters/ParameterValues.h"
 
 class EditHistory::Step : public juce::UndoableAction
 {
