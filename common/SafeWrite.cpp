@@ -65,10 +65,11 @@ SafeWrite::~SafeWrite()
         temporary.deleteFile();
 }
 
-std::unique_ptr<juce::FileOutputStream> SafeWrite::takeStream()
+juce::File SafeWrite::handOverFile()
 {
     handedOver = held != nullptr || handedOver;
-    return std::move (held);
+    held.reset();
+    return temporary;
 }
 
 juce::Result SafeWrite::commit (const std::function<juce::Result (const juce::File&)>& verify)

@@ -23,8 +23,9 @@ public:
 
     // The stream into the temporary, while this holds it.
     juce::FileOutputStream* stream() noexcept { return held.get(); }
-    // Hands the stream to a writer that closes it when it is done (an audio writer).
-    std::unique_ptr<juce::FileOutputStream> takeStream();
+    // Hands the temporary to a writer that opens it by its name (an audio library): the stream
+    // closes, the temporary stays this one's to commit or remove.
+    juce::File handOverFile();
 
     // Flushes and closes the stream if this still holds it, brings the temporary to the disk,
     // checks it with `verify` (given the temporary), then renames it over the target. On failure

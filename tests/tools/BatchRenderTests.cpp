@@ -277,7 +277,7 @@ TEST_F (BatchRender, BadArgumentsStopBeforeAnythingStarts)
     const juce::StringArray cases[] = {
         { "in", "--out-dir", "out", "--jobs", "0" },
         { "in", "--out-dir", "out", "--jobs", "two" },
-        { "in", "--out-dir", "out", "--format", "mp3" },
+        { "in", "--out-dir", "out", "--format", "aac" },
         { "in", "--out-dir", "out", "--suffix", "a/b" },
         { "in", "--out-dir", "out", "--set", "air=200" },
         { "in", "--out-dir", "out", "--preset", "Nope" },

@@ -2,7 +2,9 @@
 #include "InputFile.h"
 #include "RenderError.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 namespace
 {
@@ -48,16 +50,38 @@ juce::String openAndRead (const juce::MemoryBlock& bytes, const juce::String& na
     try
     {
         auto reader = openInput (std::make_unique<juce::MemoryInputStream> (bytes, false), name);
-        InputChunks chunks (*reader, 4096, name);
+        InputChunks chunks (*reader, 4096);
         juce::int64 read = 0;
         while (chunks.next())
             read += chunks.length();
-        return read == reader->lengthInSamples ? juce::String() : juce::String ("read ") + juce::String (read);
+        return read == reader->frames ? juce::String() : juce::String ("read ") + juce::String (read);
     }
     catch (const RenderError& e)
     {
         return e.message;
     }
+}
+
+// `seconds` of a tone in a format libsndfile writes (SF_FORMAT_… codes), as its bytes.
+juce::MemoryBlock makeWithLibrary (int format, int channels, double seconds, int rate = 48000)
+{
+    const juce::TemporaryFile temp;
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open (temp.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return {};
+    const auto frames = (sf_count_t) (seconds * rate);
+    std::vector<float> samples ((size_t) (frames * channels));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.3f * std::sin (0.013f * (float) (i / (size_t) channels)) + 0.05f * std::sin (0.31f * (float) i);
+    sf_writef_float (file, samples.data(), frames);
+    sf_close (file);
+    juce::MemoryBlock bytes;
+    temp.getFile().loadFileAsData (bytes);
+    return bytes;
 }
 
 // Where the first audio frame of a FLAC stream after its metadata starts: its sync code.
@@ -106,7 +130,6 @@ TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
         { "cut-at-a-frame.flac", firstBytes (flac24, firstFlacFrame (flac24)), "the file ends after 0.000 s of the 2.0 s its header promises" },
         { "cut-mid-frame.flac", firstBytes (flac24, flac24.getSize() / 2), "the FLAC stream is damaged after 1.0" },
         { "corrupt.flac", corrupt, "the FLAC stream is damaged after " },
-        { "float64.wav", float64, "its samples are 64-bit float, which the renderer does not read yet" },
     };
     for (const auto& [name, bytes, reason] : cases)
     {
@@ -117,7 +140,8 @@ TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
 
     // Whole files read whole, named or not by their format.
     for (const auto& [name, bytes] : { std::pair<const char*, juce::MemoryBlock> { "whole.wav", wav16 }, { "whole.aiff", aiff24 },
-                                       { "whole.flac", flac24 }, { "misnamed.wav", flac24 }, { "misnamed.flac", aiff24 } })
+                                       { "whole.flac", flac24 }, { "misnamed.wav", flac24 }, { "misnamed.flac", aiff24 },
+                                       { "float64.wav", float64 } })
         EXPECT_EQ (openAndRead (bytes, name), "") << name;
 }
 
@@ -138,4 +162,46 @@ TEST (InputFiles, AHeaderThatClaimsTooMuchIsRefusedBeforeAnythingIsAllocated)
     EXPECT_TRUE (openAndRead (patched (format + 10, { 0xff, 0xff }), "many.wav").contains ("it has 65535 channels; only mono and stereo are supported"));
     EXPECT_TRUE (openAndRead (patched (data + 4, { 0x00, 0x00, 0x00, 0x80 }), "long.wav").contains ("the file ends after 0.010 s of the 22369.6 s"))
         << openAndRead (patched (data + 4, { 0x00, 0x00, 0x00, 0x80 }), "long.wav");
+}
+
+// What people send: every kind the renderer takes reads whole to the frame, and each coded stream
+// cut or damaged on the way is refused with its reason as the reading gets there.
+TEST (InputFiles, EveryKindReadsWholeAndDamageIsFoundInTheReading)
+{
+    struct Kind
+    {
+        const char* name;
+        int format;
+        bool coded;
+    };
+    const Kind kinds[] = {
+        { "rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, false },  { "w64.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, false },
+        { "double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false }, { "aifc.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, false },
+        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true },  { "opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, true },
+        { "mp3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true },
+    };
+    for (const auto& kind : kinds)
+    {
+        const auto whole = makeWithLibrary (kind.format, 2, 3.0);
+        ASSERT_GT (whole.getSize(), 1000u) << kind.name;
+        EXPECT_EQ (openAndRead (whole, kind.name), "") << kind.name;
+        const auto reader = openInput (std::make_unique<juce::MemoryInputStream> (whole, false), kind.name);
+        EXPECT_EQ (reader->frames, 3 * 48000) << kind.name << ": decoded, as long as what was encoded";
+        EXPECT_EQ (reader->channels, 2);
+
+        // Cut in the middle: the header's promise is not kept, or the Ogg stream's last page is missing.
+        const auto cut = openAndRead (firstBytes (whole, whole.getSize() * 2 / 3), kind.name);
+        EXPECT_TRUE (cut.startsWith (juce::String ("'") + kind.name + "': ")) << kind.name << ": " << cut;
+        if (! kind.coded)
+            EXPECT_TRUE (cut.contains ("the file ends after")) << kind.name << ": " << cut;
+        // Damaged in the middle: a coded stream's decoder meets it, or it decodes to another length.
+        if (kind.coded)
+        {
+            auto damaged = whole;
+            for (size_t i = 0; i < 400; ++i)
+                static_cast<juce::uint8*> (damaged.getData())[damaged.getSize() / 2 + i] ^= (juce::uint8) (0x5a + i);
+            const auto result = openAndRead (damaged, kind.name);
+            EXPECT_NE (result, "") << kind.name << " read whole though damaged";
+        }
+    }
 }

@@ -224,7 +224,7 @@ TEST_F (RenderTool, BadInputFailsCleanlyAndWritesNothing)
         { file ("notaudio.wav").getFullPathName(), out },
         { surround.getFullPathName(), out },
         { file ("cut.flac").getFullPathName(), out },
-        { in, file ("out.mp3").getFullPathName() },
+        { in, file ("out.m4a").getFullPathName() },
         { in, out, "--set", "volume=3" },
         { in, out, "--set", "air=loud" },
         { in, out, "--set", "air=100.5" },

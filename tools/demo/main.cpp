@@ -7,7 +7,8 @@
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    // "--help" or any option is no file name to write.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-')
     {
         std::fprintf (stderr, "usage: ziv-olma-demo-voice OUTPUT.wav [SECONDS]\n");
         return 2;

@@ -1,9 +1,13 @@
 #include "AudioFileCheck.h"
 
-#include <FLAC/stream_decoder.h>
+#include "RenderError.h"
+#include "SndfileAudio.h"
 
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -145,26 +149,54 @@ juce::int64 chunksEnd (juce::uint64 containerSize, juce::int64 fileSize)
     return containerSize >= 4 && end <= fileSize ? end : fileSize;
 }
 
-AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::uint64 riffSize, bool rf64)
+// How a WAV-like file lays out its chunks: RIFF and RF64 name them in 4 bytes and count their
+// payload in 32 bits, padded to even sizes; Sony's Wave64 names them with 16-byte GUIDs (the 4
+// letters, then a suffix) and counts the whole chunk in 64 bits, padded to multiples of 8.
+struct ChunkLayout
+{
+    int headerBytes, alignment;
+    juce::int64 firstChunk;
+    bool wave64;
+};
+constexpr ChunkLayout riffLayout { 8, 2, 12, false };
+constexpr ChunkLayout wave64Layout { 24, 8, 40, true };
+const juce::uint8 wave64Suffix[12] = { 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a };
+
+bool isChunk (const juce::uint8* head, const char* name, const ChunkLayout& layout)
+{
+    return std::memcmp (head, name, 4) == 0 && (! layout.wave64 || std::memcmp (head + 4, wave64Suffix, 12) == 0);
+}
+
+AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::uint64 riffSize, bool rf64, const ChunkLayout& layout = riffLayout)
 {
     bool haveFormat = false, haveData = false;
     int channels = 0, frameBytes = 0, formatTag = 0, bitsPerSample = 0;
     double rate = 0.0;
     juce::int64 frames = 0, dataStart = 0;
     std::optional<juce::uint64> rf64DataSize;
-    juce::int64 end = chunksEnd (riffSize, fileSize);
+    // Wave64 counts its header in the file's size.
+    juce::int64 end = layout.wave64 ? (riffSize >= 40 && (juce::int64) riffSize <= fileSize ? (juce::int64) riffSize : fileSize)
+                                    : chunksEnd (riffSize, fileSize);
 
-    for (juce::int64 pos = 12; pos + 8 <= end;)
+    for (juce::int64 pos = layout.firstChunk; pos + layout.headerBytes <= end;)
     {
-        juce::uint8 head[8];
-        if (! readAt (in, pos, head, 8))
+        juce::uint8 head[24];
+        if (! readAt (in, pos, head, layout.headerBytes))
             return damaged ("it cannot be read at byte " + juce::String (pos));
-        juce::uint64 size = le32 (head + 4);
-        const bool isData = std::memcmp (head, "data", 4) == 0;
+        juce::uint64 size = layout.wave64 ? le64 (head + 16) : le32 (head + 4);
+        if (layout.wave64)
+        {
+            if (size < 24)
+                return damaged ("its '" + chunkName (head) + "' chunk is damaged");
+            size -= 24;
+        }
+        const bool isData = isChunk (head, "data", layout);
         if (rf64 && isData && size == 0xffffffffu && rf64DataSize.has_value())
             size = *rf64DataSize;
-        const juce::int64 payload = pos + 8;
+        const juce::int64 payload = pos + layout.headerBytes;
         const juce::int64 inFile = fileSize - payload;
+        if (size > (juce::uint64) std::numeric_limits<juce::int64>::max() / 2)
+            return damaged ("its '" + chunkName (head) + "' chunk is damaged");
 
         if (std::memcmp (head, "ds64", 4) == 0 && size >= 24 && (juce::int64) size <= inFile)
         {
@@ -174,7 +206,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
             rf64DataSize = le64 (ds64 + 8);
             end = chunksEnd (le64 (ds64), fileSize);
         }
-        else if (std::memcmp (head, "fmt ", 4) == 0)
+        else if (isChunk (head, "fmt ", layout))
         {
             if (haveFormat)
                 return damaged ("it has two format chunks");
@@ -190,10 +222,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
             if (auto problem = unsupportedLayout (channels, rate))
                 return damaged (*problem);
             const bool integer = tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-            // 64-bit float is refused here with its name: the framework's WAV reader takes no such samples.
-            if (tag == 3 && bits == 64)
-                return damaged ("its samples are 64-bit float, which the renderer does not read yet (convert it to 32-bit float)");
-            const bool floating = tag == 3 && bits == 32;
+            const bool floating = tag == 3 && (bits == 32 || bits == 64);
             if (! integer && ! floating)
                 return damaged ("its samples are of a kind the renderer does not read (format " + juce::String (tag) + ", "
                                 + juce::String (bits) + " bits)");
@@ -220,7 +249,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
             return damaged ("the file ends inside its '" + chunkName (head) + "' chunk");
         }
 
-        pos = payload + (juce::int64) size + (juce::int64) (size & 1);
+        const auto padding = (juce::int64) ((layout.alignment - (size % (juce::uint64) layout.alignment)) % (juce::uint64) layout.alignment);
+        pos = payload + (juce::int64) size + padding;
     }
 
     if (! haveFormat)
@@ -314,125 +344,118 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::u
     return { { frames, rate, channels, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
 }
 
-// Decodes a whole FLAC stream with the system's libFLAC, counting samples and noting the first error.
-struct FlacProbe
+AudioFileCheck::Family familyOf (sndfileAudio::Codec codec)
 {
-    explicit FlacProbe (juce::InputStream& s) : in (s) {}
-
-    juce::InputStream& in;
-    bool haveInfo = false;
-    juce::int64 promised = 0, decoded = 0;
-    unsigned channels = 0, rate = 0;
-    std::optional<FLAC__StreamDecoderErrorStatus> error;
-
-    static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* self)
+    switch (codec)
     {
-        auto& in = static_cast<FlacProbe*> (self)->in;
-        const int wanted = (int) juce::jmin<size_t> (*bytes, 1 << 16);
-        const int got = in.read (buffer, wanted);
-        *bytes = (size_t) juce::jmax (0, got);
-        return got <= 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        case sndfileAudio::Codec::flac: return AudioFileCheck::Family::flac;
+        case sndfileAudio::Codec::vorbis: return AudioFileCheck::Family::vorbis;
+        case sndfileAudio::Codec::opus: return AudioFileCheck::Family::opus;
+        case sndfileAudio::Codec::mp3: return AudioFileCheck::Family::mp3;
+        case sndfileAudio::Codec::pcm: case sndfileAudio::Codec::none: break;
     }
-
-    static FLAC__StreamDecoderSeekStatus seek (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* self)
-    {
-        return static_cast<FlacProbe*> (self)->in.setPosition ((juce::int64) offset) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                                                      : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
-    }
-
-    static FLAC__StreamDecoderTellStatus tell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* self)
-    {
-        *offset = (FLAC__uint64) static_cast<FlacProbe*> (self)->in.getPosition();
-        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
-    }
-
-    static FLAC__StreamDecoderLengthStatus length (const FLAC__StreamDecoder*, FLAC__uint64* bytes, void* self)
-    {
-        *bytes = (FLAC__uint64) static_cast<FlacProbe*> (self)->in.getTotalLength();
-        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
-    }
-
-    static FLAC__bool eof (const FLAC__StreamDecoder*, void* self)
-    {
-        return static_cast<FlacProbe*> (self)->in.isExhausted();
-    }
-
-    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* self)
-    {
-        auto& probe = *static_cast<FlacProbe*> (self);
-        probe.decoded += frame->header.blocksize;
-        // A stream that has already given more than it promised is damaged: no need to go on.
-        return probe.decoded > probe.promised ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
-
-    static void metadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* self)
-    {
-        auto& probe = *static_cast<FlacProbe*> (self);
-        if (block->type != FLAC__METADATA_TYPE_STREAMINFO)
-            return;
-        probe.haveInfo = true;
-        probe.promised = (juce::int64) block->data.stream_info.total_samples;
-        probe.channels = block->data.stream_info.channels;
-        probe.rate = block->data.stream_info.sample_rate;
-    }
-
-    static void errorSeen (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
-    {
-        auto& probe = *static_cast<FlacProbe*> (self);
-        if (! probe.error.has_value())
-            probe.error = status;
-    }
-};
-
-juce::String describe (FLAC__StreamDecoderErrorStatus status)
-{
-    switch (status)
-    {
-        case FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC: return "it loses sync";
-        case FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER: return "a frame header is damaged";
-        case FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH: return "a frame fails its checksum";
-        default: return "a frame cannot be decoded";
-    }
+    return AudioFileCheck::Family::none;
 }
 
-AudioFileVerdict checkFlac (juce::InputStream& in, bool mayBeOther, AudioFileCheck::Depth depth)
+// Every page of an Ogg stream whole, with the checksum it carries, the last marked as the end: a
+// decoder steps over a damaged page (and a stream cut at a page's end looks whole to it).
+std::optional<juce::String> oggPagesDamage (juce::InputStream& in)
 {
-    if (! in.setPosition (0))
-        return damaged ("it cannot be read");
-    FlacProbe probe (in);
-    std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder (FLAC__stream_decoder_new(), FLAC__stream_decoder_delete);
-    if (decoder == nullptr
-        || FLAC__stream_decoder_init_stream (decoder.get(), FlacProbe::read, FlacProbe::seek, FlacProbe::tell, FlacProbe::length, FlacProbe::eof,
-                                             FlacProbe::write, FlacProbe::metadata, FlacProbe::errorSeen, &probe)
-               != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        return damaged ("it cannot be decoded (out of memory)");
+    static const auto table = []
+    {
+        std::array<juce::uint32, 256> t {};
+        for (juce::uint32 i = 0; i < 256; ++i)
+        {
+            juce::uint32 r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    const auto fileSize = in.getTotalLength();
+    std::vector<juce::uint8> page;
+    bool ended = false;
+    for (juce::int64 pos = 0; pos < fileSize;)
+    {
+        juce::uint8 head[27 + 255];
+        if (fileSize - pos < 27 || ! readAt (in, pos, head, 27) || std::memcmp (head, "OggS", 4) != 0)
+            return "the Ogg stream is damaged at byte " + juce::String (pos) + " (no page begins there)";
+        const int segments = head[26];
+        if (! readAt (in, pos + 27, head + 27, segments))
+            return juce::String ("the file ends inside an Ogg page");
+        juce::int64 body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += head[27 + i];
+        const auto length = 27 + segments + body;
+        if (pos + length > fileSize)
+            return juce::String ("the file ends inside an Ogg page");
+        page.resize ((size_t) length);
+        if (! readAt (in, pos, page.data(), (int) length))
+            return "it cannot be read at byte " + juce::String (pos);
+        const auto carried = le32 (page.data() + 22);
+        std::memset (page.data() + 22, 0, 4);
+        juce::uint32 crc = 0;
+        for (auto byte : page)
+            crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+        if (crc != carried)
+            return "the Ogg stream is damaged at byte " + juce::String (pos) + " (a page fails its checksum)";
+        ended = (head[5] & 0x04) != 0;
+        pos += length;
+    }
+    if (! ended)
+        return juce::String ("the Ogg stream ends before its last page (the file is cut short)");
+    return std::nullopt;
+}
 
-    FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
-    if (! probe.haveInfo)
-        return mayBeOther ? AudioFileVerdict {} : damaged ("its FLAC header is damaged");
-    if (auto problem = unsupportedLayout ((int) probe.channels, (double) probe.rate))
+// A coded stream (FLAC, Ogg Vorbis, Opus, MP3), through the library that decodes it: what its
+// header says, and, read whole, that it decodes without an error to exactly that length.
+AudioFileVerdict checkCoded (juce::InputStream& in, AudioFileCheck::Depth depth)
+{
+    auto opened = sndfileAudio::open (in, nullptr, {});
+    const auto family = familyOf (opened.codec);
+    if (opened.reader == nullptr || family == AudioFileCheck::Family::none)
+    {
+        // Content that begins as one of these streams does but cannot be opened is a damaged one.
+        juce::uint8 magic[4] {};
+        if (! readAt (in, 0, magic, 4))
+            return {};
+        const auto kind = std::memcmp (magic, "fLaC", 4) == 0 ? "FLAC" : std::memcmp (magic, "OggS", 4) == 0 ? "Ogg" : nullptr;
+        if (kind == nullptr || opened.reader != nullptr)
+            return {};
+        return damaged ("its " + juce::String (kind) + " header is damaged (" + opened.problem + ")");
+    }
+    auto& reader = *opened.reader;
+    if (auto problem = unsupportedLayout (reader.channels, reader.sampleRate))
         return damaged (*problem);
-    if (probe.promised <= 0)
-        return damaged ("its FLAC header does not say how long the audio is");
-    if (depth == AudioFileCheck::Depth::header)
-        return { { probe.promised, (double) probe.rate, (int) probe.channels, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
-
-    FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
-    const double rate = (double) probe.rate;
-    if (probe.error.has_value())
-        return damaged ("the FLAC stream is damaged after " + seconds ((double) probe.decoded / rate, 3) + ": " + describe (*probe.error));
-    if (probe.decoded < probe.promised)
-        return damaged (endsEarly (probe.decoded, probe.promised, rate));
-    if (probe.decoded > probe.promised)
-        return damaged ("the FLAC stream holds more audio than its header promises");
-    return { { probe.promised, rate, (int) probe.channels, true, AudioFileCheck::Family::flac, {}, 0, 0 }, std::nullopt };
+    if (reader.frames <= 0)
+        return damaged (sndfileAudio::streamName (opened.codec) + " holds no audio, or does not say how long it is");
+    if (depth != AudioFileCheck::Depth::header && (family == AudioFileCheck::Family::vorbis || family == AudioFileCheck::Family::opus))
+        if (const auto damage = oggPagesDamage (in))
+            return damaged (*damage);
+    if (depth == AudioFileCheck::Depth::whole)
+    {
+        try
+        {
+            std::vector<float> scratch ((size_t) reader.channels * 8192);
+            float* channels[2] = { scratch.data(), scratch.data() + 8192 };
+            while (reader.read (channels, 8192) > 0)
+            {
+            }
+        }
+        catch (const RenderError& e)
+        {
+            return damaged (e.message);
+        }
+    }
+    return { { reader.frames, reader.sampleRate, reader.channels, true, family, {}, 0, 0 }, std::nullopt };
 }
 } // namespace
 
 AudioFileVerdict checkAudioFile (juce::InputStream& in, AudioFileCheck::Depth depth)
 {
     const auto fileSize = in.getTotalLength();
-    juce::uint8 head[12] {};
+    juce::uint8 head[40] {};
     if (fileSize < 12 || ! readAt (in, 0, head, 12))
         return {};
 
@@ -440,9 +463,10 @@ AudioFileVerdict checkAudioFile (juce::InputStream& in, AudioFileCheck::Depth de
         return checkWav (in, fileSize, le32 (head + 4), std::memcmp (head, "RF64", 4) == 0);
     if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
         return checkAiff (in, fileSize, be32 (head + 4), std::memcmp (head + 8, "AIFC", 4) == 0);
-    if (std::memcmp (head, "fLaC", 4) == 0)
-        return checkFlac (in, false, depth);
-    if (std::memcmp (head, "ID3", 3) == 0)  // a tag, maybe before a FLAC stream
-        return checkFlac (in, true, depth);
-    return {};
+    // Wave64: the GUIDs of "riff" and "wave".
+    static const juce::uint8 riffGuid[16] = { 'r', 'i', 'f', 'f', 0x2e, 0x91, 0xcf, 0x11, 0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00 };
+    static const juce::uint8 waveGuid[16] = { 'w', 'a', 'v', 'e', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a };
+    if (fileSize >= 40 && readAt (in, 0, head, 40) && std::memcmp (head, riffGuid, 16) == 0 && std::memcmp (head + 24, waveGuid, 16) == 0)
+        return checkWav (in, fileSize, le64 (head + 16), false, wave64Layout);
+    return checkCoded (in, depth);
 }

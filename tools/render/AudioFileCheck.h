@@ -8,17 +8,22 @@
 // framework's readers take a header's word for how long the audio is and fill what is missing
 // with silence, and they allocate what a header asks for. Files from anywhere go through this.
 //
-// WAV (RIFF, RF64) and AIFF/AIFC: every chunk lies inside the file, the format is one the
-// renderer reads (PCM 8–32 bit or float, one or two channels, 8–768 kHz), and the sample data
-// holds every frame the header promises. FLAC: the stream decodes to its end without an error and
-// gives exactly the samples its STREAMINFO promises. Other content is reported as unknown.
+// WAV (RIFF, RF64, Wave64) and AIFF/AIFC: every chunk lies inside the file, the format is one the
+// renderer reads (PCM 8–32 bit or float 32/64, one or two channels, 8–768 kHz), and the sample
+// data holds every frame the header promises. FLAC, Ogg Vorbis, Opus and MP3: the stream decodes
+// to its end without an error and gives exactly the samples its header promises (read whole; the
+// header alone otherwise, and the reader finds the rest as it gets there). Other content is
+// reported as unknown.
 struct AudioFileCheck
 {
     // Frames the audio holds, and its rate, when the check read them; none for content it does not know.
-    // How far a check reads: all of it (every FLAC frame decoded), or only what the header says.
+    // How far a check reads: all of it (a coded stream decoded to its end); its structure (an Ogg
+    // stream's pages and their checksums, without decoding: what the reader cannot see for
+    // itself); or only what the header says.
     enum class Depth
     {
         whole,
+        structure,
         header
     };
 
@@ -31,8 +36,11 @@ struct AudioFileCheck
         none,
         wav,
         aiff,
-        flac
-    } family = Family::none;  // which reader the content is for
+        flac,
+        vorbis,
+        opus,
+        mp3
+    } family = Family::none;  // what the content is (Wave64 reads as WAV)
 
     // For WAV and AIFF, all a reader needs: a plain header of the check's own writing (the format
     // and nothing else: no metadata for a reader to parse), followed by the file's sample data.

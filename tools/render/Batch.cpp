@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::String audioPattern ("*.wav;*.wave;*.aif;*.aiff;*.flac");
+const juce::String audioPattern ("*.wav;*.wave;*.rf64;*.w64;*.aif;*.aiff;*.aifc;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 
 struct Source
 {
@@ -188,6 +188,7 @@ FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool meas
     // Seeded by the input itself: a file renders the same alone, in any batch or in any shard.
     job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
     job.measure = measure;
+    job.bitrateKbps = options.settings.bitrateKbps;
     if (options.readout)
         job.readout = readoutFileFor (item.output);
     if (options.plot)

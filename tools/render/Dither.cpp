@@ -64,3 +64,19 @@ juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) 
     }
     return clipped;
 }
+
+juce::int64 limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples) noexcept
+{
+    juce::int64 limited = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* data = audio.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (std::abs (data[i]) > 1.0f)
+            {
+                data[i] = data[i] > 0.0f ? 1.0f : -1.0f;
+                ++limited;
+            }
+    }
+    return limited;
+}

@@ -27,3 +27,6 @@ private:
 // be limited; `channels` points into `storage`.
 juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
                               std::vector<const int*>& channels);
+
+// Limits samples to ±1, full scale for a lossy codec's decoder; returns how many it limited.
+juce::int64 limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples) noexcept;

@@ -8,6 +8,7 @@
 #include "common/Numbers.h"
 #include "common/SafeWrite.h"
 #include "parameters/ParameterCodec.h"
+#include "SndfileAudio.h"
 
 #include <cstdio>
 #include <limits>
@@ -69,7 +70,7 @@ public:
     }
 
     juce::FileOutputStream& stream() { return *file.stream(); }
-    std::unique_ptr<juce::FileOutputStream> takeStream() { return file.takeStream(); }
+    juce::File handOverFile() { return file.handOverFile(); }
 
     void commit (const std::function<juce::Result (const juce::File&)>& verify = {})
     {
@@ -128,10 +129,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
     const auto reader = openInput (job.input);
-    const int channels = (int) reader->numChannels;
+    const int channels = reader->channels;
     const double rate = reader->sampleRate;
-    const auto length = reader->lengthInSamples;
-    const auto format = job.format.value_or (OutputFormat::like (*reader, job.container));
+    const auto length = reader->frames;
+    auto format = job.format.value_or (OutputFormat::like (reader->kind, job.container));
+    if (job.bitrateKbps > 0)
+        format.bitrateKbps = job.bitrateKbps;
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -145,14 +148,14 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     processor.prepareToPlay (rate, blockSize);
 
     // Everything goes to temporary files first: a failure never leaves half a file behind.
-    if (const auto tooLarge = format.refusal (length, channels))
-        throw RenderError { "'" + job.output.getFullPathName() + "': " + *tooLarge };
+    if (const auto refused = format.refusal (length, channels, rate))
+        throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
     PendingFile audio (job.output);
-    auto* audioStream = &audio.stream();
-    auto writer = format.createWriter (audio.takeStream(), rate, channels);
+    juce::String whyNot;
+    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, whyNot);
     if (writer == nullptr)
         throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
-                            + format.describe() };
+                            + format.describe() + ": " + whyNot };
 
     std::unique_ptr<PendingFile> readout;
     if (job.readout != juce::File())
@@ -183,7 +186,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
     // into the file system than one per host block, with the same blocks through the processor.
     const int chunkBlocks = juce::jmax (1, 32768 / blockSize);
-    InputChunks input (*reader, chunkBlocks * blockSize, job.input.getFullPathName());
+    InputChunks input (*reader, chunkBlocks * blockSize);
     auto& chunk = input.buffer();
     juce::MidiBuffer midi;
     juce::int64 block = 0;
@@ -229,10 +232,13 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
 
         if (dither)
             result.clipped += dither->apply (chunk, chunkLength);
+        // A lossy codec's decoded samples end at full scale: limited here, and counted.
+        if (format.isLossy())
+            result.clipped += limitToFullScale (chunk, chunkLength);
         bool written = false;
         if (format.isFloat)
         {
-            written = writer->writeFromAudioSampleBuffer (chunk, 0, chunkLength);
+            written = writer->write (chunk.getArrayOfReadPointers(), chunkLength);
         }
         else
         {
@@ -240,7 +246,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels);
             if (! dither)
                 result.clipped += limited;
-            written = writer->write (integerChannels.data(), chunkLength);
+            written = writer->writeIntegers (integerChannels.data(), chunkLength);
         }
         if (loudness)
         {
@@ -249,19 +255,16 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             peaksOut->add (chunk, chunkLength);
         }
         if (! written)
-            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: "
-                                + (audioStream->getStatus().failed() ? audioStream->getStatus().getErrorMessage() : juce::String ("the disk may be full")) };
+            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
         if (progress)
             progress (chunkStart + chunkLength, length);
     }
     processor.releaseResources();
 
-    // Not every format can flush early (FLAC finishes as the writer closes): what landed is read
-    // back before it counts.
-    writer->flush();
-    audioStream->flush();
-    if (audioStream->getStatus().failed())
-        throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + audioStream->getStatus().getErrorMessage() };
+    // Encoders write their last frames and headers as they finish: what landed is read back
+    // before it counts.
+    if (! writer->finish())
+        throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
     writer.reset();
 
     // The audio first, its side files after: a failure never leaves new side files beside old audio.

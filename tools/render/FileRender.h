@@ -16,6 +16,7 @@ struct RenderSettings
     juce::String preset;                                  // factory name or a .zivp file; empty: none
     std::vector<std::pair<juce::String, double>> sets;    // parameter ID, value in real units
     int blockSize = 512;
+    int bitrateKbps = 0;                                  // MP3 and Opus outputs; 0: the codec's default
 };
 
 // Applies the preset and the parameter values to a new processor (on the thread that made it).
@@ -32,6 +33,7 @@ struct FileRender
     bool dither = true;                   // TPDF dither for integer outputs (the one-file form writes without)
     juce::uint32 ditherSeed = 1;
     bool measure = false;                 // loudness and peaks in and out, and the air gain applied
+    int bitrateKbps = 0;                  // MP3 and Opus; 0: the format's own
 };
 
 // What a render did, measured (EBU R128 for loudness; -inf for silence).

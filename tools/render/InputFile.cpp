@@ -2,6 +2,7 @@
 
 #include "AudioFileCheck.h"
 #include "RenderError.h"
+#include "SndfileAudio.h"
 
 namespace
 {
@@ -10,9 +11,10 @@ juce::String quoted (const juce::String& name)
     return "'" + name + "'";
 }
 
-// A header in memory followed by a region of another stream: what the framework's reader is given
-// of a WAV or AIFF file, so that it parses only a header the check wrote, never the file's own
-// chunks (the framework's parsers of metadata, such as its XML for iXML, are not safe on bad input).
+constexpr const char* readableFormats = "WAV, RF64, W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3";
+
+// A header in memory followed by a region of another stream: what the decoder is given of a WAV or
+// AIFF file, so that it reads exactly the audio the check found, under a header the check wrote.
 class SplicedInputStream : public juce::InputStream
 {
 public:
@@ -76,7 +78,7 @@ std::unique_ptr<juce::FileInputStream> openStream (const juce::File& input)
 }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
+std::unique_ptr<AudioFileReader> openInput (const juce::File& input)
 {
     return openInput (openStream (input), input.getFullPathName());
 }
@@ -88,68 +90,47 @@ InputHeader readInputHeader (const juce::File& input)
     if (verdict.damage.has_value())
         throw RenderError { shown + ": " + *verdict.damage };
     if (! verdict.check.known)
-        throw RenderError { shown + " is not a readable WAV, AIFF or FLAC file" };
+        throw RenderError { shown + " is not a readable audio file (" + readableFormats + ")" };
     const auto& c = verdict.check;
     return { (double) c.frames / c.sampleRate, c.sampleRate, c.channels };
 }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
+std::unique_ptr<AudioFileReader> openInput (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
 {
-    const auto verdict = checkAudioFile (*stream);
+    // The structure now; a coded stream's body is checked as it is decoded (a second decoding pass
+    // would double the work).
+    const auto verdict = checkAudioFile (*stream, AudioFileCheck::Depth::structure);
     if (verdict.damage.has_value())
         throw RenderError { quoted (shownName) + ": " + *verdict.damage };
-    // Only what the check could read through goes on to the framework's readers (which, given
-    // junk before a stream, would find one further on and believe its header).
     if (! verdict.check.known)
-        throw RenderError { quoted (shownName) + " is not a readable WAV, AIFF or FLAC file" };
+        throw RenderError { quoted (shownName) + " is not a readable audio file (" + readableFormats + ")" };
+    // WAV and AIFF reach the decoder as the check's own header before the sample data it found:
+    // exactly the frames it counted, and no chunk of the file's for a parser to trip on.
     if (verdict.check.header.getSize() > 0)
         stream = std::make_unique<SplicedInputStream> (verdict.check.header, std::move (stream), verdict.check.dataStart,
                                                        verdict.check.dataLength);
 
-    // Only the reader for what the check found: a reader of another format, handed data that is
-    // not its own, may never return (the framework's FLAC reader waits for a stream that never comes).
-    std::unique_ptr<juce::AudioFormat> format;
-    switch (verdict.check.family)
-    {
-        case AudioFileCheck::Family::wav: format = std::make_unique<juce::WavAudioFormat>(); break;
-        case AudioFileCheck::Family::aiff: format = std::make_unique<juce::AiffAudioFormat>(); break;
-        case AudioFileCheck::Family::flac: format = std::make_unique<juce::FlacAudioFormat>(); break;
-        case AudioFileCheck::Family::none: break;
-    }
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (format != nullptr && stream->setPosition (0))
-    {
-        reader.reset (format->createReaderFor (stream.get(), false));
-        if (reader != nullptr)
-            stream.release();  // the reader's now
-    }
-    if (reader == nullptr)
-        throw RenderError { quoted (shownName) + " is not a readable WAV, AIFF or FLAC file" };
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw RenderError { quoted (shownName) + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported" };
-    if (reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0)
-        throw RenderError { "unsupported sample rate " + juce::String (reader->sampleRate) + " Hz" };
+    auto& source = *stream;
+    auto opened = sndfileAudio::open (source, std::move (stream), shownName);
+    if (opened.reader == nullptr)
+        throw RenderError { quoted (shownName) + " is not a readable audio file: " + opened.problem };
+    auto& reader = *opened.reader;
     // The reader must see the audio the check found, no more (which it would make up as silence).
-    if (verdict.check.known && reader->lengthInSamples != verdict.check.frames)
-        throw RenderError { quoted (shownName) + ": its reader finds " + juce::String (reader->lengthInSamples) + " frames where the file holds "
+    if (reader.frames != verdict.check.frames || reader.channels != verdict.check.channels || reader.sampleRate != verdict.check.sampleRate)
+        throw RenderError { quoted (shownName) + ": its decoder finds " + juce::String (reader.frames) + " frames where the file holds "
                             + juce::String (verdict.check.frames) };
-    return reader;
+    return std::move (opened.reader);
 }
 
-InputChunks::InputChunks (juce::AudioFormatReader& r, int chunkSamples, juce::String name)
-    : reader (r), shownName (std::move (name)), chunk ((int) r.numChannels, chunkSamples)
+InputChunks::InputChunks (AudioFileReader& r, int chunkSamples)
+    : reader (r), chunk (r.channels, chunkSamples)
 {
 }
 
 bool InputChunks::next()
 {
-    if (nextStart >= reader.lengthInSamples)
-        return false;
     chunkStart = nextStart;
-    chunkLength = (int) juce::jmin ((juce::int64) chunk.getNumSamples(), reader.lengthInSamples - chunkStart);
-    if (! reader.read (&chunk, 0, chunkLength, chunkStart, true, chunk.getNumChannels() > 1))
-        throw RenderError { "reading " + quoted (shownName) + " failed" };
+    chunkLength = reader.read (chunk.getArrayOfWritePointers(), chunk.getNumSamples());
     nextStart = chunkStart + chunkLength;
-    return true;
+    return chunkLength > 0;
 }

@@ -1,7 +1,5 @@
 #include "OutputFormat.h"
 
-#include "AifcFloatWriter.h"
-
 namespace
 {
 struct Named
@@ -16,7 +14,23 @@ const Named namedFormats[] = {
     { "wav16", { OutputFormat::Container::wav, 16, false } },
     { "flac24", { OutputFormat::Container::flac, 24, false } },
     { "flac16", { OutputFormat::Container::flac, 16, false } },
+    { "ogg", { OutputFormat::Container::vorbis, 32, true } },
+    { "opus", { OutputFormat::Container::opus, 32, true } },
+    { "mp3", { OutputFormat::Container::mp3, 32, true } },
 };
+
+// MP3 at 192 kbps (stereo or mono, constant bitrate), Opus at 64 kbps a channel: transparent for
+// a voice. Opus and MP3 decoders give back exactly the input's length (the encoders' delay and
+// padding are in their headers).
+constexpr int mp3DefaultKbps = 192, opusDefaultKbpsPerChannel = 64;
+
+bool oneOf (double rate, std::initializer_list<double> rates)
+{
+    for (auto r : rates)
+        if (rate == r)
+            return true;
+    return false;
+}
 } // namespace
 
 std::optional<OutputFormat> OutputFormat::fromName (const juce::String& name)
@@ -41,33 +55,48 @@ std::optional<OutputFormat> OutputFormat::forExtension (const juce::String& exte
     if (ext == ".wav") return OutputFormat { Container::wav, 32, true };
     if (ext == ".aif" || ext == ".aiff") return OutputFormat { Container::aiff, 32, true };
     if (ext == ".flac") return OutputFormat { Container::flac, 24, false };
+    if (ext == ".ogg" || ext == ".oga") return OutputFormat { Container::vorbis, 32, true };
+    if (ext == ".opus") return OutputFormat { Container::opus, 32, true };
+    if (ext == ".mp3") return OutputFormat { Container::mp3, 32, true };
     return std::nullopt;
 }
 
 std::optional<OutputFormat::Container> OutputFormat::containerOf (const juce::File& input)
 {
     const auto ext = input.getFileExtension().toLowerCase();
-    if (ext == ".wav" || ext == ".wave") return Container::wav;
-    if (ext == ".aif" || ext == ".aiff") return Container::aiff;
+    if (ext == ".wav" || ext == ".wave" || ext == ".w64" || ext == ".rf64") return Container::wav;
+    if (ext == ".aif" || ext == ".aiff" || ext == ".aifc") return Container::aiff;
     if (ext == ".flac") return Container::flac;
+    if (ext == ".ogg" || ext == ".oga") return Container::vorbis;
+    if (ext == ".opus") return Container::opus;
+    if (ext == ".mp3") return Container::mp3;
     return std::nullopt;
 }
 
-OutputFormat OutputFormat::like (const juce::AudioFormatReader& input, Container container)
+OutputFormat OutputFormat::like (const SampleKind& input, Container container)
 {
     OutputFormat f;
     f.container = container;
-    f.isFloat = input.usesFloatingPointData;
-    f.bits = f.isFloat ? 32 : juce::jlimit (8, 32, (int) input.bitsPerSample);
+    f.isFloat = input.isFloat || input.compressed;
+    f.bits = f.isFloat ? 32 : juce::jlimit (8, 32, input.bits);
     if (f.container == Container::flac)
     {
         f.isFloat = false;
         f.bits = f.bits > 16 ? 24 : 16;
     }
-    // The framework writes 32-bit WAV as float only.
+    // 32-bit WAV has always been written as float.
     if (f.container == Container::wav && f.bits == 32)
         f.isFloat = true;
+    if (f.isLossy())
+        f.isFloat = true;
     return f;
+}
+
+int OutputFormat::effectiveBitrateKbps (int channels) const noexcept
+{
+    if (bitrateKbps > 0)
+        return bitrateKbps;
+    return container == Container::mp3 ? mp3DefaultKbps : container == Container::opus ? opusDefaultKbpsPerChannel * channels : 0;
 }
 
 juce::String OutputFormat::extensionFor (const juce::File& input) const
@@ -76,6 +105,9 @@ juce::String OutputFormat::extensionFor (const juce::File& input) const
     {
         case Container::wav:  return ".wav";
         case Container::flac: return ".flac";
+        case Container::vorbis: return ".ogg";
+        case Container::opus: return ".opus";
+        case Container::mp3: return ".mp3";
         case Container::aiff:
         {
             const auto ext = input.getFileExtension();
@@ -92,11 +124,14 @@ AudioFileCheck::Family OutputFormat::family() const noexcept
         case Container::wav: return AudioFileCheck::Family::wav;
         case Container::aiff: return AudioFileCheck::Family::aiff;
         case Container::flac: return AudioFileCheck::Family::flac;
+        case Container::vorbis: return AudioFileCheck::Family::vorbis;
+        case Container::opus: return AudioFileCheck::Family::opus;
+        case Container::mp3: return AudioFileCheck::Family::mp3;
     }
     return AudioFileCheck::Family::none;
 }
 
-std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int channels) const
+std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int channels, double rate) const
 {
     // FORM and SSND count their bytes in 32 bits (WAV goes on as RF64).
     constexpr juce::int64 aiffLimit = 0xffffffffll - 1024;
@@ -104,29 +139,40 @@ std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int chann
     if (container == Container::aiff && bytes > aiffLimit)
         return "AIFF holds at most 4 GiB of audio; this is " + juce::String ((double) bytes / (1024.0 * 1024.0 * 1024.0), 1)
                + " GiB (write WAV, which goes on as RF64, or FLAC)";
+    const auto kHz = juce::String (rate / 1000.0) + " kHz";
+    if (container == Container::opus && ! oneOf (rate, { 8000, 12000, 16000, 24000, 48000 }))
+        return "Opus takes 8, 12, 16, 24 or 48 kHz, not " + kHz + " (write another format, or resample first)";
+    if (container == Container::mp3 && ! oneOf (rate, { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 }))
+        return "MP3 takes 8 to 48 kHz (8, 11.025, 12, 16, 22.05, 24, 32, 44.1 or 48), not " + kHz + " (write another format)";
+    const int kbps = effectiveBitrateKbps (channels);
+    if (container == Container::opus && (kbps < 6 * channels || kbps > 256 * channels))
+        return "Opus takes 6 to 256 kbps a channel: " + juce::String (6 * channels) + " to " + juce::String (256 * channels) + " kbps here, not "
+               + juce::String (kbps);
+    if (container == Container::mp3)
+    {
+        const int lowest = rate >= 32000 ? 32 : 8, highest = rate >= 32000 ? 320 : rate >= 16000 ? 160 : 64;
+        if (kbps < lowest || kbps > highest)
+            return "MP3 at " + kHz + " takes " + juce::String (lowest) + " to " + juce::String (highest) + " kbps, not " + juce::String (kbps);
+    }
+    if (bitrateKbps > 0 && ! (container == Container::opus || container == Container::mp3))
+        return "a bitrate is for MP3 and Opus only";
     return std::nullopt;
 }
 
 juce::String OutputFormat::describe() const
 {
+    switch (container)
+    {
+        case Container::vorbis: return "Ogg Vorbis";
+        case Container::opus: return "Opus";
+        case Container::mp3: return "MP3";
+        case Container::wav: case Container::aiff: case Container::flac: break;
+    }
     const char* names[] = { "WAV", "AIFF", "FLAC" };
     return juce::String (names[(int) container]) + " " + juce::String (bits) + "-bit" + (isFloat ? " float" : "");
 }
 
-std::unique_ptr<juce::AudioFormatWriter> OutputFormat::createWriter (std::unique_ptr<juce::OutputStream> stream, double rate,
-                                                                     int channels) const
+AudioEncoding OutputFormat::encoding (int channels) const
 {
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (container == Container::aiff && isFloat)
-        writer = std::make_unique<AifcFloatWriter> (stream.get(), rate, (unsigned int) channels);
-    else if (container == Container::aiff)
-        writer.reset (juce::AiffAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-    else if (container == Container::wav)
-        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-    else
-        writer.reset (juce::FlacAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-
-    if (writer != nullptr)
-        stream.release();  // the writer owns it now
-    return writer;
+    return { container, bits, isFloat, effectiveBitrateKbps (channels) };
 }

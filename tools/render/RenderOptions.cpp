@@ -36,14 +36,17 @@ juce::File resolve (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
+           "                       [--bitrate KBPS]\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
-           "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N]\n"
+           "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
-           "  INPUT              WAV, AIFF or FLAC, mono or stereo\n"
-           "  OUTPUT             .wav or .aiff (32-bit float) or .flac (24-bit); same rate and channels;\n"
+           "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
+           "                     mono or stereo\n"
+           "  OUTPUT             .wav or .aiff (32-bit float), .flac (24-bit), .ogg (Vorbis), .opus or .mp3;\n"
+           "                     same rate and channels (Opus: 8, 12, 16, 24 or 48 kHz; MP3: up to 48 kHz);\n"
            "                     an existing OUTPUT is replaced (the batch form skips existing outputs\n"
            "                     unless --overwrite)\n"
            "  --preset NAME      a factory preset (\"Pop Shine\"), a user preset by its name as the editor\n"
@@ -53,11 +56,14 @@ juce::String renderUsage()
            "                     trim (-12..12 dB), clean, stereo, bypass, listen (only what the\n"
            "                     enhancement adds), match (bypass at the processed loudness) (0 or 1)\n"
            "  --block N          host block size (default 512)\n"
+           "  --bitrate KBPS     MP3 (constant, default 192) and Opus (default 64 a channel) outputs; decoded,\n"
+           "                     they are as long as their input\n"
            "  --readout FILE     writes block,airGainDb,levelDb,guardThresholdDb per block\n"
            "\n"
-           "Batch: every INPUT file, and every WAV, AIFF and FLAC file in an INPUT folder, into DIR.\n"
+           "Batch: every INPUT file, and every audio file of those kinds in an INPUT folder, into DIR.\n"
            "  --out-dir DIR      where the outputs go; an output keeps its input's name, format, rate,\n"
-           "                     channels and bit depth (integer outputs get TPDF dither; clips are counted)\n"
+           "                     channels and bit depth (integer outputs get TPDF dither; clips are counted;\n"
+           "                     W64 and RF64 inputs come out as WAV)\n"
            "  --recursive        walks folders, keeping their tree under DIR\n"
            "  --suffix TEXT      added to every output's name\n"
            "  --overwrite        replaces existing outputs (otherwise they are reported and skipped)\n"
@@ -121,6 +127,14 @@ const std::vector<Option>& optionTable()
               if (! number)
                   return "the value of '" + id + "' is not a number: '" + text + "'";
               p.options.settings.sets.emplace_back (id, *number);
+              return std::nullopt;
+          } },
+        { "--bitrate", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto kbps = parseCount (v, 1024);
+              if (! kbps)
+                  return "the bitrate must be a whole number of kbps, not '" + v + "'";
+              p.options.settings.bitrateKbps = *kbps;
               return std::nullopt;
           } },
         { "--block", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error

@@ -53,7 +53,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
 
     const auto format = OutputFormat::forExtension (options.output.getFileExtension());
     if (! format)
-        throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use .wav, .aiff or .flac)" };
+        throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use .wav, .aiff, .flac, .ogg, .opus or .mp3)" };
     for (const auto& target : { options.output, options.readout })
         if (target != juce::File() && ! target.getParentDirectory().isDirectory())
             throw RenderError { "the folder of '" + target.getFullPathName() + "' does not exist" };
@@ -70,6 +70,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.format = format;
     job.readout = options.readout;
     job.dither = false;  // the one-file form writes as it always has
+    job.bitrateKbps = options.settings.bitrateKbps;
     Progress progress (isatty (STDERR_FILENO) && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
