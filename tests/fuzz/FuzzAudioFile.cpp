@@ -7,6 +7,7 @@
 #include "RenderError.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <sndfile.h>
 
 #include <cstdlib>
 
@@ -126,6 +127,27 @@ Bytes flac (int channels, int bits, int frames = 600)
     return Bytes (static_cast<const char*> (data.getData()), data.getSize());
 }
 
+// A small file as libsndfile writes it (SF_FORMAT_… codes).
+Bytes libraryFile (int format, int channels, int frames, int rate = 48000)
+{
+    const juce::TemporaryFile temp;
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open (temp.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return {};
+    std::vector<float> samples ((size_t) (frames * channels));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin (0.05f * (float) i);
+    sf_writef_float (file, samples.data(), frames);
+    sf_close (file);
+    juce::MemoryBlock bytes;
+    temp.getFile().loadFileAsData (bytes);
+    return Bytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
 std::vector<Bytes> seedsFor (const juce::String& kind)
 {
     const Bytes list = Bytes ("INFO") + "INAM" + le (5, 4) + Bytes ("seed\0", 5) + '\0';
@@ -135,6 +157,15 @@ std::vector<Bytes> seedsFor (const juce::String& kind)
         return { aiff (1, 16), aiff (2, 16), aiff (2, 24), aiff (1, 8), aifcFloat (1), aifcFloat (2) };
     if (kind == "flac")
         return { flac (1, 16), flac (2, 16), flac (2, 24), flac (1, 24, 5000) };
+    if (kind == "w64")
+        return { libraryFile (SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1, 100), libraryFile (SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2, 100),
+                 libraryFile (SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 100), libraryFile (SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 100) };
+    if (kind == "ogg")
+        return { libraryFile (SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 2000), libraryFile (SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 500) };
+    if (kind == "opus")
+        return { libraryFile (SF_FORMAT_OGG | SF_FORMAT_OPUS, 1, 2000), libraryFile (SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 960) };
+    if (kind == "mp3")
+        return { libraryFile (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 3000), libraryFile (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 1152, 44100) };
     return { wav (1, 16, false), wav (2, 16, false), wav (2, 24, false), wav (1, 32, true), wav (2, 32, true), wav (1, 8, false),
              wav (2, 16, false, { { "LIST", list } }), wav (1, 24, false, { { "bext", bext } }), wav (2, 16, false, { { "cue ", cue } }),
              wav (1, 16, false, { { "odd!", Bytes ("abc", 3) } }) };
@@ -161,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         auto reader = openInput (std::make_unique<juce::MemoryInputStream> (data, size, false), name);
         // Whatever opened holds what it promises: uncompressed, no more frames than bytes.
-        if (reader->lengthInSamples < 0 || (family() != "flac" && reader->lengthInSamples > (juce::int64) size))
+        if (reader->frames < 0 || (! reader->kind.compressed && reader->frames > (juce::int64) size))
             std::abort();
-        InputChunks chunks (*reader, rendererChunk, name);
+        InputChunks chunks (*reader, rendererChunk);
         while (chunks.next())
         {
         }

@@ -4,6 +4,7 @@
 #include "support/TempDocuments.h"
 
 #include "common/SafeWrite.h"
+#include "InputFile.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -433,16 +434,18 @@ TEST_F (BatchRender, NothingIsLostAtTheEdges)
         int bits;
         const char* format;  // --format, or empty for the input's own
         const char* output;
+        double rate = 44100;
     } formats[] = {
-        { "e/a.wav", 16, "wav24", "a.wav" }, { "e/b.wav", 16, "", "b.wav" },   { "e/c.wav", 32, "", "c.wav" },
-        { "e/d.flac", 24, "", "d.flac" },     { "e/f.wav", 16, "flac16", "f.flac" }, { "e/g.aiff", 24, "", "g.aiff" },
+        { "e/a.wav", 16, "wav24", "a.wav" },   { "e/b.wav", 16, "", "b.wav" },        { "e/c.wav", 32, "", "c.wav" },
+        { "e/d.flac", 24, "", "d.flac" },      { "e/f.wav", 16, "flac16", "f.flac" }, { "e/g.aiff", 24, "", "g.aiff" },
+        { "e/h.wav", 16, "ogg", "h.ogg" },     { "e/i.wav", 16, "opus", "i.opus", 48000 }, { "e/j.wav", 16, "mp3", "j.mp3" },
     };
     for (const auto& f : formats)
     {
         file ("e").deleteRecursively();
         file ("whole").deleteRecursively();
         file ("cut").deleteRecursively();
-        write (f.input, 2, 44100, 44100 * 2, f.bits);
+        write (f.input, 2, f.rate, (int) f.rate * 2, f.bits);
         juce::StringArray args { "e", "--out-dir", "whole" };
         if (juce::String (f.format).isNotEmpty())
             args.addArray ({ "--format", f.format });
@@ -525,6 +528,42 @@ TEST_F (BatchRender, NothingIsLostAtTheEdges)
     run ({ "r", "--out-dir", "rout" });
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (running.exists());
+}
+
+// MP3, Ogg Vorbis and Opus come in and go out as themselves, as long as they came, at the
+// bitrate asked for; the enhancer's sound survives the codec.
+TEST_F (BatchRender, CodedFilesComeInAndGoOutWhole)
+{
+    const auto source = write ("source.wav", 2, 48000, 72000, 24, 0.5f);
+    file ("in").createDirectory();
+    for (const char* name : { "a.mp3", "b.ogg", "c.opus" })
+        ASSERT_EQ (run ({ source.getFullPathName(), file (juce::String ("in/") + name).getFullPathName() }).exitCode, 0) << name;
+    write ("in/d.wav", 2, 48000, 72000, 16);  // beside a kind it always took
+    auto result = run ({ "in", "--out-dir", "out", "--report", "report.jsonl" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 4 files")) << result.output;
+    for (const char* name : { "a.mp3", "b.ogg", "c.opus" })
+    {
+        const auto out = file (juce::String ("out/") + name);
+        const auto reader = openInput (out);
+        EXPECT_EQ (reader->frames, 72000) << name;
+        EXPECT_EQ (reader->sampleRate, 48000.0) << name;
+        EXPECT_EQ (out.getFileExtension(), file (juce::String ("in/") + name).getFileExtension());
+    }
+    EXPECT_EQ (juce::StringArray::fromLines (file ("report.jsonl").loadFileAsString().trim()).size(), 4);
+
+    // The bitrate: half of MP3's default makes half the file.
+    ASSERT_EQ (run ({ "in/a.mp3", "--out-dir", "half", "--bitrate", "96" }).exitCode, 0);
+    const double ratio = (double) file ("half/a.mp3").getSize() / (double) file ("out/a.mp3").getSize();
+    EXPECT_NEAR (ratio, 0.5, 0.1);
+    // And what a codec cannot take is refused before anything is written.
+    result = run ({ "in/c.opus", "--out-dir", "bad", "--bitrate", "600" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("Opus takes 6 to 256 kbps a channel")) << result.output;
+    write ("hi/high.wav", 2, 96000, 9600, 16);
+    result = run ({ "hi", "--out-dir", "bad", "--format", "mp3" });
+    EXPECT_TRUE (result.output.contains ("MP3 takes 8 to 48 kHz")) << result.output;
+    EXPECT_TRUE (listing (file ("bad")).isEmpty()) << listing (file ("bad")).joinIntoString (",");
 }
 
 TEST_F (BatchRender, PlotsWhatTheEnhancerDidBesideEachOutput)

@@ -412,12 +412,16 @@ std::optional<juce::String> oggPagesDamage (juce::InputStream& in)
 // header says, and, read whole, that it decodes without an error to exactly that length.
 AudioFileVerdict checkCoded (juce::InputStream& in, AudioFileCheck::Depth depth)
 {
+    // The pages first: the decoder then reads the stream from its start, undisturbed.
+    juce::uint8 magic[4] {};
+    if (depth != AudioFileCheck::Depth::header && readAt (in, 0, magic, 4) && std::memcmp (magic, "OggS", 4) == 0)
+        if (const auto damage = oggPagesDamage (in))
+            return damaged (*damage);
     auto opened = sndfileAudio::open (in, nullptr, {});
     const auto family = familyOf (opened.codec);
     if (opened.reader == nullptr || family == AudioFileCheck::Family::none)
     {
         // Content that begins as one of these streams does but cannot be opened is a damaged one.
-        juce::uint8 magic[4] {};
         if (! readAt (in, 0, magic, 4))
             return {};
         const auto kind = std::memcmp (magic, "fLaC", 4) == 0 ? "FLAC" : std::memcmp (magic, "OggS", 4) == 0 ? "Ogg" : nullptr;
@@ -430,9 +434,6 @@ AudioFileVerdict checkCoded (juce::InputStream& in, AudioFileCheck::Depth depth)
         return damaged (*problem);
     if (reader.frames <= 0)
         return damaged (sndfileAudio::streamName (opened.codec) + " holds no audio, or does not say how long it is");
-    if (depth != AudioFileCheck::Depth::header && (family == AudioFileCheck::Family::vorbis || family == AudioFileCheck::Family::opus))
-        if (const auto damage = oggPagesDamage (in))
-            return damaged (*damage);
     if (depth == AudioFileCheck::Depth::whole)
     {
         try
