@@ -1,5 +1,5 @@
-// The renderer's true peak skips blocks that cannot beat the peak found; it must read exactly what
-// libebur128 reads when it is given every sample.
+// The renderer's true peak, its own interpolator that skips blocks that cannot beat the peak
+// found, must read exactly what libebur128 reads when it is given every sample.
 #include "TruePeak.h"
 
 #include "DemoVoice.h"

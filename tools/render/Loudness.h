@@ -38,8 +38,7 @@ private:
     std::vector<std::array<double, 2>> pieces;  // each 100 ms piece's weighted energy, input and output
 };
 
-// A file's peaks: sample peak in dBFS and, when asked for, true peak in dBTP (libebur128's
-// oversampled peak, read exactly and cheaply by TruePeak).
+// A file's peaks: sample peak in dBFS and, when asked for, true peak in dBTP (TruePeak).
 class PeakMeter
 {
 public:
