@@ -39,7 +39,7 @@ if [ "$files" != "$(sort <<<"$expected")" ]; then
   diff <(sort <<<"$expected") <(echo "$files") >&2 || true
   fail "the package's files differ from the expected ones"
 fi
-dpkg-deb -f "$deb" Depends | grep -q 'libebur128' || fail "the dependencies were not computed from the binaries"
+dpkg-deb -f "$deb" Depends | grep -q 'libsndfile1' || fail "the dependencies were not computed from the binaries"
 
 if command -v lintian >/dev/null; then
   complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^(E|W):' || true)
