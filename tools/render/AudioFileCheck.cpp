@@ -419,6 +419,8 @@ AudioFileVerdict checkCoded (juce::InputStream& in, AudioFileCheck::Depth depth)
             return damaged (*damage);
     auto opened = sndfileAudio::open (in, nullptr, {});
     const auto family = familyOf (opened.codec);
+    if (opened.reader == nullptr && family != AudioFileCheck::Family::none)
+        return damaged (sndfileAudio::streamName (opened.codec) + " cannot be checked: " + opened.problem);
     if (opened.reader == nullptr || family == AudioFileCheck::Family::none)
     {
         // Content that begins as one of these streams does but cannot be opened is a damaged one.

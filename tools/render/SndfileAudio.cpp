@@ -276,6 +276,13 @@ Opened open (juce::InputStream& stream, std::unique_ptr<juce::InputStream> owned
         sf_close (file);
         return { nullptr, Codec::none, "it is of a kind the renderer does not read" };
     }
+    // A stream that does not say how long it is (the decoder found no end to count to) cannot be
+    // checked for completeness.
+    if (info.frames >= SF_COUNT_MAX / 2)
+    {
+        sf_close (file);
+        return { nullptr, codec, "it does not say how long its audio is" };
+    }
     return { std::make_unique<Reader> (file, info, std::move (owned), codec, shownName), codec, {} };
 }
 
