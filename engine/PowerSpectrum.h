@@ -1,0 +1,25 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+// Power spectra of Hann-windowed frames of a real signal (an in-place radix-2 FFT). Allocates when
+// prepared, never when used.
+class PowerSpectrum
+{
+public:
+    // `frameLength`: a power of two.
+    explicit PowerSpectrum (int frameLength);
+
+    int frameLength() const noexcept { return length; }
+
+    // |X(k)|² for k = 0 .. frameLength/2 of `frame` (frameLength samples) windowed, into `power`
+    // (frameLength/2 + 1 values). A full-scale sine at a bin's centre reads about (N/4)² there.
+    void compute (const float* frame, std::vector<float>& power) noexcept;
+
+private:
+    int length;
+    std::vector<float> window;
+    std::vector<std::complex<float>> twiddles, buffer;
+    std::vector<int> bitReversed;
+};

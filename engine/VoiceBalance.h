@@ -1,0 +1,58 @@
+#pragma once
+
+#include "PowerSpectrum.h"
+
+#include <array>
+#include <vector>
+
+// What Learn measures of a voice: the third-octave band powers of its mid signal from 1 to 16 kHz,
+// averaged over the frames where the voice sounds (within 35 dB of the loudest: the 95th
+// percentile of frame energy), so that pauses and hiss do not count; each band's own floor (its
+// 10th percentile over all frames), so that a band with voice in it can be told from one with
+// only hiss or nothing; and from those the voice's balance:
+//   balance     = the mean power of the 4, 5, 6.3 and 8 kHz bands over that of 1, 1.25, 1.6, 2 kHz;
+//   air balance = the mean power of the 10, 12.5 and 16 kHz bands over the same reference, in dB.
+// Relative measures only: the same voice 20 dB quieter measures the same. Allocates as it grows;
+// not for the audio thread.
+class VoiceBalance
+{
+public:
+    static constexpr int bandCount = 13;
+    static constexpr std::array<double, bandCount> bandCentresHz { 1000, 1250, 1600, 2000, 2500, 3150, 4000,
+                                                                   5000, 6300, 8000, 10000, 12500, 16000 };
+    static constexpr std::array<int, 4> referenceBands { 0, 1, 2, 3 };
+    static constexpr std::array<int, 4> presenceBands { 6, 7, 8, 9 };
+    static constexpr std::array<int, 3> airBands { 10, 11, 12 };
+
+    static constexpr float activeWithinDb = 35.0f;
+    static constexpr double loudFramesPercentile = 0.95, floorPercentile = 0.10;
+
+    explicit VoiceBalance (double sampleRate);
+
+    // Mid samples, in order.
+    void add (const float* mid, int count);
+    void reset();
+
+    struct Measure
+    {
+        int frames = 0, activeFrames = 0;
+        double activeSeconds = 0;                  // of voice heard (overlapping frames counted once)
+        std::array<bool, bandCount> present {};    // the band lies below the recording's Nyquist frequency
+        std::array<float, bandCount> levelDb {};   // mean power over the active frames (dB, relative)
+        std::array<float, bandCount> floorDb {};   // the band's floor over all frames
+        std::array<float, bandCount> depthDb {};   // level above floor: how much voice the band holds
+        float balanceDb = 0, airBalanceDb = 0;     // air balance over the air bands present; 0 when none is
+        bool hasAir = false;                       // an air band is present at all
+    };
+    Measure measure() const;
+
+    double sampleRate() const noexcept { return rate; }
+    int frameLength() const noexcept { return spectrum.frameLength(); }
+
+private:
+    double rate;
+    PowerSpectrum spectrum;
+    std::array<int, bandCount> firstBin {}, endBin {};  // each band's FFT bins [first, end)
+    std::vector<float> pending, power;
+    std::vector<std::array<float, bandCount + 1>> frames;  // each frame's band powers, then its total power
+};
