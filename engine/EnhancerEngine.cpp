@@ -18,7 +18,6 @@ constexpr float detectorFrequency = 6000.0f, detectorDamping = 1.4142f;
 // Boost ranges
 constexpr float maxPresenceDb = 6.0f, maxAirDb = 12.0f;
 constexpr float stereoAirGainFactor = 1.5f, stereoAirExtraDb = 2.0f, maxSideAirDb = 16.0f;
-constexpr float silkAirDepth = 0.85f, silkPresenceDepth = 0.4f;
 
 // Noise-floor guard: closed up to 9 dB above the floor, fully open 8 dB further up.
 constexpr float guardOpensAboveFloorDb = 9.0f, guardSlopePerDb = 0.125f;

@@ -16,6 +16,10 @@ class EnhancerEngine
 public:
     static constexpr int controlInterval = 16;
 
+    // How far Silk takes each boost back at full harshness: a boost is
+    // (1 − silk × depth × harshness) × the asked lift × the guard's opening.
+    static constexpr float silkAirDepth = 0.85f, silkPresenceDepth = 0.4f;
+
     EngineReadout readout;
     EngineSettings settings;
 

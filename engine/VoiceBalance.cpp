@@ -47,16 +47,24 @@ double meanPower (const std::array<float, VoiceBalance::bandCount>& levelDb, con
 }
 } // namespace
 
+double VoiceBalance::partCentreHz (int band, int part) noexcept
+{
+    return bandCentresHz[(size_t) band] * std::pow (2.0, (part - (partsPerBand - 1) / 2.0) / (3.0 * partsPerBand));
+}
+
 VoiceBalance::VoiceBalance (double sampleRate) : rate (sampleRate), spectrum (frameLengthFor (sampleRate))
 {
     const int length = spectrum.frameLength();
     const double binHz = rate / length;
-    for (size_t b = 0; b < (size_t) bandCount; ++b)
-    {
-        const double low = bandCentresHz[b] * std::pow (2.0, -1.0 / 6.0), high = bandCentresHz[b] * std::pow (2.0, 1.0 / 6.0);
-        firstBin[b] = std::min ((int) std::ceil (low / binHz), length / 2 + 1);
-        endBin[b] = std::min ((int) std::ceil (high / binHz), length / 2 + 1);
-    }
+    for (int b = 0; b < bandCount; ++b)
+        for (int part = 0; part < partsPerBand; ++part)
+        {
+            // A band's thirds tile it: edges a 1/18 octave either side of each third's centre.
+            const double centre = partCentreHz (b, part), halfWidth = std::pow (2.0, 1.0 / (6.0 * partsPerBand));
+            const auto p = (size_t) (b * partsPerBand + part);
+            firstBin[p] = std::min ((int) std::ceil (centre / halfWidth / binHz), length / 2 + 1);
+            endBin[p] = std::min ((int) std::ceil (centre * halfWidth / binHz), length / 2 + 1);
+        }
     pending.reserve ((size_t) length);
 }
 
@@ -78,18 +86,18 @@ void VoiceBalance::add (const float* mid, int count)
             break;
 
         spectrum.compute (pending.data(), power);
-        std::array<float, bandCount + 1> frame {};
+        std::array<float, partCount + 1> frame {};
         double total = 0.0;
         for (float p : power)
             total += p;
-        for (size_t b = 0; b < (size_t) bandCount; ++b)
+        for (size_t p = 0; p < (size_t) partCount; ++p)
         {
             double sum = 0.0;
-            for (int k = firstBin[b]; k < endBin[b]; ++k)
+            for (int k = firstBin[p]; k < endBin[p]; ++k)
                 sum += power[(size_t) k];
-            frame[b] = (float) sum;
+            frame[p] = (float) sum;
         }
-        frame[(size_t) bandCount] = (float) total;
+        frame[(size_t) partCount] = (float) total;
         frames.push_back (frame);
         // Half a frame on: the Hann windows overlap to an even weight.
         pending.erase (pending.begin(), pending.begin() + length / 2);
@@ -109,25 +117,41 @@ VoiceBalance::Measure VoiceBalance::measure() const
     std::vector<float> totals;
     totals.reserve (frames.size());
     for (const auto& f : frames)
-        totals.push_back (toDb (f[(size_t) bandCount]));
+        totals.push_back (toDb (f[(size_t) partCount]));
     const float activeAbove = percentile (totals, loudFramesPercentile) - activeWithinDb;
 
-    std::array<double, bandCount> sums {};
+    std::array<double, partCount> sums {};
+    m.active.assign (frames.size(), false);
+    m.liftedPower.assign (frames.size(), 0.0f);
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t p = (size_t) presenceBands.front() * partsPerBand; p < (size_t) partCount; ++p)
+            m.liftedPower[i] += frames[i][p];
     for (size_t i = 0; i < frames.size(); ++i)
         if (totals[i] >= activeAbove)
         {
+            m.active[i] = true;
             ++m.activeFrames;
-            for (size_t b = 0; b < (size_t) bandCount; ++b)
-                sums[b] += frames[i][b];
+            for (size_t p = 0; p < (size_t) partCount; ++p)
+                sums[p] += frames[i][p];
         }
     m.activeSeconds = m.activeFrames * (spectrum.frameLength() / 2) / rate;
 
     std::vector<float> band (frames.size());
+    const auto bandPower = [] (const auto& parts, size_t b)
+    {
+        double sum = 0.0;
+        for (size_t part = 0; part < (size_t) partsPerBand; ++part)
+            sum += parts[b * partsPerBand + part];
+        return sum;
+    };
     for (size_t b = 0; b < (size_t) bandCount; ++b)
     {
         for (size_t i = 0; i < frames.size(); ++i)
-            band[i] = toDb (frames[i][b]);
-        m.levelDb[b] = toDb (sums[b] / std::max (1, m.activeFrames));
+            band[i] = toDb (bandPower (frames[i], b));
+        const double active = bandPower (sums, b);
+        m.levelDb[b] = toDb (active / std::max (1, m.activeFrames));
+        for (size_t part = 0; part < (size_t) partsPerBand; ++part)
+            m.partShare[b][part] = active > 0.0 ? (float) (sums[b * partsPerBand + part] / active) : 1.0f / partsPerBand;
         m.floorDb[b] = percentile (band, floorPercentile);
         m.depthDb[b] = m.levelDb[b] - m.floorDb[b];
     }

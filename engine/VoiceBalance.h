@@ -24,6 +24,11 @@ public:
     static constexpr std::array<int, 4> presenceBands { 6, 7, 8, 9 };
     static constexpr std::array<int, 3> airBands { 10, 11, 12 };
 
+    // Each band is also measured in thirds (a ninth of an octave each), so that a lift that changes
+    // across a band can be weighed by where in it the voice's power lies.
+    static constexpr int partsPerBand = 3;
+    static double partCentreHz (int band, int part) noexcept;
+
     static constexpr float activeWithinDb = 35.0f;
     static constexpr double loudFramesPercentile = 0.95, floorPercentile = 0.10;
 
@@ -39,10 +44,13 @@ public:
         double activeSeconds = 0;                  // of voice heard (overlapping frames counted once)
         std::array<bool, bandCount> present {};    // the band lies below the recording's Nyquist frequency
         std::array<float, bandCount> levelDb {};   // mean power over the active frames (dB, relative)
+        std::array<std::array<float, partsPerBand>, bandCount> partShare {};  // how the band's power splits across its thirds
         std::array<float, bandCount> floorDb {};   // the band's floor over all frames
         std::array<float, bandCount> depthDb {};   // level above floor: how much voice the band holds
         float balanceDb = 0, airBalanceDb = 0;     // air balance over the air bands present; 0 when none is
         bool hasAir = false;                       // an air band is present at all
+        std::vector<bool> active;                  // which frames the voice sounds in
+        std::vector<float> liftedPower;            // each frame's power in the bands a lift reaches (4 to 16 kHz)
     };
     Measure measure() const;
 
@@ -52,7 +60,8 @@ public:
 private:
     double rate;
     PowerSpectrum spectrum;
-    std::array<int, bandCount> firstBin {}, endBin {};  // each band's FFT bins [first, end)
+    static constexpr int partCount = bandCount * partsPerBand;
+    std::array<int, partCount> firstBin {}, endBin {};  // each part's FFT bins [first, end)
     std::vector<float> pending, power;
-    std::vector<std::array<float, bandCount + 1>> frames;  // each frame's band powers, then its total power
+    std::vector<std::array<float, partCount + 1>> frames;  // each frame's part powers, then its total power
 };

@@ -180,7 +180,7 @@ TEST_F (BatchRender, KeepsEachInputsFormatRateChannelsAndDepthAndTheTree)
 
     // Two jobs give the very bytes that one gives.
     ASSERT_EQ (run ({ "lib", "--out-dir", "serial", "--recursive", "--jobs", "1" }).exitCode, 0);
-    EXPECT_EQ (differingFiles ("serial", "out"), juce::StringArray());
+    EXPECT_EQ (differingFiles ("serial", "out").joinIntoString (","), "");
 }
 
 TEST_F (BatchRender, OnATerminalOneProgressBarShowsFilesAudioAndTimeLeft)

@@ -152,7 +152,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
     PendingFile audio (job.output);
     juce::String whyNot;
-    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, whyNot);
+    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, length, whyNot);
     if (writer == nullptr)
         throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
                             + format.describe() + ": " + whyNot };

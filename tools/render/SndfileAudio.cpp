@@ -214,7 +214,10 @@ private:
     juce::String error;
 };
 
-int formatCode (const AudioEncoding& f)
+// WAV's sizes are 32-bit; past them, RF64.
+constexpr juce::int64 wavLimitBytes = 0xffff0000ll;
+
+int formatCode (const AudioEncoding& f, juce::int64 dataBytes)
 {
     using C = AudioEncoding::Container;
     const int linear = f.isFloat ? (f.bits == 64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT)
@@ -224,8 +227,9 @@ int formatCode (const AudioEncoding& f)
                                     : SF_FORMAT_PCM_32;
     switch (f.container)
     {
-        // RF64, which writes a plain RIFF while the file stays under 4 GiB.
-        case C::wav: return SF_FORMAT_RF64 | linear;
+        // A plain RIFF as long as it fits (deterministic: the library's RF64 adds a timestamped
+        // peak chunk), RF64 beyond.
+        case C::wav: return (dataBytes < wavLimitBytes ? SF_FORMAT_WAV : SF_FORMAT_RF64) | linear;
         case C::aiff: return SF_FORMAT_AIFF | linear;
         case C::flac: return SF_FORMAT_FLAC | (f.bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
         case C::vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
@@ -286,12 +290,13 @@ Opened open (juce::InputStream& stream, std::unique_ptr<juce::InputStream> owned
     return { std::make_unique<Reader> (file, info, std::move (owned), codec, shownName), codec, {} };
 }
 
-std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEncoding& format, double rate, int channels, juce::String& whyNot)
+std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEncoding& format, double rate, int channels,
+                                         juce::int64 frames, juce::String& whyNot)
 {
     SF_INFO info {};
     info.samplerate = (int) rate;
     info.channels = channels;
-    info.format = formatCode (format);
+    info.format = formatCode (format, frames * channels * (format.bits / 8) + 1024);
     if (! sf_format_check (&info))
     {
         whyNot = "the library cannot write this format at " + juce::String (rate) + " Hz";
@@ -303,10 +308,8 @@ std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEn
         whyNot = libraryText (nullptr);
         return nullptr;
     }
-    // Plain files: no peak chunk to keep up to date, RIFF until 4 GiB.
+    // Plain files: no peak chunk (it carries the time of writing: two renders would differ).
     sf_command (file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    if (format.container == AudioEncoding::Container::wav)
-        sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     if (format.container == AudioEncoding::Container::mp3)
     {
         int mode = SF_BITRATE_MODE_CONSTANT;

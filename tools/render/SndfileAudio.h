@@ -36,6 +36,8 @@ Opened open (juce::InputStream& stream, std::unique_ptr<juce::InputStream> owned
 // The codec's stream as messages name it: "the FLAC stream".
 juce::String streamName (Codec);
 
-// A writer of `file` (which it creates or truncates), or nullptr with the library's reason.
-std::unique_ptr<AudioFileWriter> create (const juce::File& file, const AudioEncoding&, double rate, int channels, juce::String& whyNot);
+// A writer of `file` (which it creates or truncates) for `frames` of audio, or nullptr with the
+// library's reason.
+std::unique_ptr<AudioFileWriter> create (const juce::File& file, const AudioEncoding&, double rate, int channels, juce::int64 frames,
+                                         juce::String& whyNot);
 } // namespace sndfileAudio

@@ -1,0 +1,130 @@
+#include "LearnProposal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int steps = 100;  // Presence and Air searched in steps of 1 %
+
+bool holdsVoice (const VoiceBalance::Measure& m, int band)
+{
+    return m.present[(size_t) band] && m.depthDb[(size_t) band] >= learnVoiceDepthDb;
+}
+
+// The mean power of `bands` holding voice, in dB, after `liftDb` per band; nothing when none does.
+template <size_t n>
+std::optional<float> meanDb (const VoiceBalance::Measure& m, const std::array<int, n>& bands, const std::array<float, VoiceBalance::bandCount>& liftDb)
+{
+    double sum = 0.0;
+    int counted = 0;
+    for (int b : bands)
+        if (holdsVoice (m, b))
+        {
+            sum += std::pow (10.0, (m.levelDb[(size_t) b] + liftDb[(size_t) b]) / 10.0);
+            ++counted;
+        }
+    if (counted == 0)
+        return std::nullopt;
+    return (float) (10.0 * std::log10 (sum / counted));
+}
+
+// The lift over a third-octave band in dB: the bell's and the shelf's flanks change within one, so
+// each third of it weighs by the share of the voice's power it holds.
+float bandLiftDb (const EnhancerEngine::RequestedLift& lift, const VoiceBalance::Measure& m, int band)
+{
+    double sum = 0.0;
+    for (int part = 0; part < VoiceBalance::partsPerBand; ++part)
+        sum += m.partShare[(size_t) band][(size_t) part] * std::pow (10.0, lift.levelDb (VoiceBalance::partCentreHz (band, part)) / 10.0);
+    return (float) (10.0 * std::log10 (std::max (sum, 1.0e-12)));
+}
+
+struct Prediction
+{
+    float balanceDb, airBalanceDb;
+    bool emptyBandsKept;  // no band without voice rises more than allowed
+};
+} // namespace
+
+const char* LearnProposal::outcomeText() const noexcept
+{
+    switch (outcome)
+    {
+        case Outcome::lifted: return "lifted to the target";
+        case Outcome::alreadyBright: return "already bright: no lift needed";
+        case Outcome::tooDark: return "too dark to reach the target: the most lift";
+        case Outcome::noVoice: return "no voice heard to learn from";
+    }
+    return "";
+}
+
+LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Summary& lift, const LearnTarget& target, double rate)
+{
+    LearnProposal p;
+    p.measured = m;
+    p.target = target;
+    const std::array<float, VoiceBalance::bandCount> noLift {};
+    const auto reference = meanDb (m, VoiceBalance::referenceBands, noLift);
+    const auto presence = meanDb (m, VoiceBalance::presenceBands, noLift);
+    if (m.activeFrames == 0 || ! reference || ! presence)
+        return p;
+
+    // The more the top end turns hard while the voice sounds, the more Silk holds the lift back there.
+    p.silk = std::clamp (0.2f + lift.harshness(), 0.2f, 0.8f);
+    const float presenceScale = std::max (0.0f, lift.presenceScale (p.silk));
+    const float airScale = std::max (0.0f, lift.airScale (p.silk));
+    const auto air = meanDb (m, VoiceBalance::airBands, noLift);
+    p.airWithheld = ! air.has_value();
+
+    const auto predict = [&] (float presenceSetting, float airSetting)
+    {
+        const auto requested = EnhancerEngine::requestedLift (rate, presenceSetting * presenceScale, airSetting * airScale);
+        std::array<float, VoiceBalance::bandCount> liftDb {};
+        bool kept = true;
+        for (size_t b = 0; b < (size_t) VoiceBalance::bandCount; ++b)
+        {
+            liftDb[b] = m.present[b] ? bandLiftDb (requested, m, (int) b) : 0.0f;
+            if (m.present[b] && ! holdsVoice (m, (int) b) && liftDb[b] > learnEmptyBandLiftDb)
+                kept = false;
+        }
+        const float ref = *meanDb (m, VoiceBalance::referenceBands, liftDb);
+        const auto airNow = meanDb (m, VoiceBalance::airBands, liftDb);
+        return Prediction { *meanDb (m, VoiceBalance::presenceBands, liftDb) - ref, airNow ? *airNow - ref : 0.0f, kept };
+    };
+
+    const auto error = [&] (const Prediction& q)
+    {
+        const float e = q.balanceDb - target.balanceDb;
+        const float a = p.airWithheld ? 0.0f : q.airBalanceDb - target.airBalanceDb;
+        return e * e + a * a;
+    };
+
+    const auto none = predict (0, 0);
+    p.predictedBalanceDb = none.balanceDb;
+    p.predictedAirBalanceDb = none.airBalanceDb;
+    if (none.balanceDb >= target.balanceDb && (p.airWithheld || none.airBalanceDb >= target.airBalanceDb))
+    {
+        p.outcome = LearnProposal::Outcome::alreadyBright;
+        return p;
+    }
+
+    // The least lift that comes nearest: every setting tried, a smaller one kept on a tie.
+    float best = error (none);
+    for (int a = 0; a <= (p.airWithheld ? 0 : steps); ++a)
+        for (int s = 0; s <= steps; ++s)
+        {
+            const auto q = predict ((float) s / steps, (float) a / steps);
+            const float e = error (q);
+            if (! q.emptyBandsKept || e >= best - 1.0e-6f)
+                continue;
+            best = e;
+            p.presence = (float) s / steps;
+            p.air = (float) a / steps;
+            p.predictedBalanceDb = q.balanceDb;
+            p.predictedAirBalanceDb = q.airBalanceDb;
+        }
+
+    p.shortOfTargetDb = std::max (0.0f, target.balanceDb - p.predictedBalanceDb);
+    p.outcome = p.shortOfTargetDb > 0.5f ? LearnProposal::Outcome::tooDark : LearnProposal::Outcome::lifted;
+    return p;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "SpeechLift.h"
+#include "VoiceBalance.h"
+
+#include <optional>
+
+// What Learn proposes for a voice: Presence, Air and Silk (nothing else) that bring the processed
+// voice's balance to a target, predicted from the engine's own filter designs and from the lift the
+// guard and the harshness detector leave on this voice, never by trial renders.
+struct LearnTarget
+{
+    float balanceDb = -7.0f, airBalanceDb = -10.0f;
+
+    // Long-term average speech spectra (Byrne et al., "An international comparison of long-term
+    // average speech spectra", JASA 96 (4), 1994): the 4–8 kHz bands about 7 dB below 1–2 kHz,
+    // 10–16 kHz about 10 dB below. A natural, intelligible voice.
+    static LearnTarget speech() noexcept { return { -7.0f, -10.0f }; }
+    // A balance given in dB; the air bands keep the speech spectra's 3 dB below it.
+    static LearnTarget balance (float balanceDb) noexcept { return { balanceDb, balanceDb - 3.0f }; }
+};
+
+struct LearnProposal
+{
+    float presence = 0, air = 0, silk = 0;  // 0..1, as the parameters take them (×100)
+
+    enum class Outcome
+    {
+        lifted,         // the prediction meets the target
+        alreadyBright,  // at or above the target: the least lift (none)
+        tooDark,        // the most lift still stays below: see shortOfTargetDb
+        noVoice         // nothing to measure (no voice heard, or no voice in the reference bands)
+    } outcome = Outcome::noVoice;
+
+    VoiceBalance::Measure measured;
+    LearnTarget target;
+    float predictedBalanceDb = 0, predictedAirBalanceDb = 0;
+    float shortOfTargetDb = 0;
+    bool airWithheld = false;  // the air bands hold no voice (above the recording's bandwidth, or only hiss): no Air
+
+    // "already bright: no lift needed", "too dark: 2.3 dB below the target at the most lift", ...
+    const char* outcomeText() const noexcept;
+};
+
+// A band holds voice when the voice stands this far above the band's own floor.
+constexpr float learnVoiceDepthDb = 10.0f;
+// A band without voice may rise at most this much (its noise).
+constexpr float learnEmptyBandLiftDb = 1.0f;
+
+LearnProposal proposeLearn (const VoiceBalance::Measure&, const SpeechLift::Summary&, const LearnTarget&, double sampleRate);
