@@ -63,6 +63,7 @@ struct Learned
 {
     LearnProposal proposal;
     VoiceBalance::Measure output;
+    std::vector<float> rendered;
 };
 
 LearnProposal learn (const std::vector<float>& mid, const LearnTarget& target = LearnTarget::speech())
@@ -84,7 +85,7 @@ LearnProposal learn (const std::vector<float>& mid, const LearnTarget& target = 
 // Renders with the proposal as the plug-in would, and measures the result.
 Learned learnAndRender (const std::vector<float>& mid, const LearnTarget& target = LearnTarget::speech())
 {
-    Learned l { learn (mid, target), {} };
+    Learned l { learn (mid, target), {}, {} };
     EnhancerEngine engine;
     engine.settings.presence = l.proposal.presence;
     engine.settings.air = l.proposal.air;
@@ -99,6 +100,7 @@ Learned learnAndRender (const std::vector<float>& mid, const LearnTarget& target
     VoiceBalance balance (rate);
     balance.add (out.data(), (int) out.size());
     l.output = balance.measure();
+    l.rendered = std::move (out);
     return l;
 }
 } // namespace
@@ -117,8 +119,73 @@ TEST (Learn, BringsEachVoiceToTheTargetAsPredicted)
             if (l.proposal.measured.balanceDb >= LearnTarget::speech().balanceDb)
                 continue;
             EXPECT_NEAR (l.output.balanceDb, l.proposal.predictedBalanceDb, 0.5) << label;
-            std::printf ("DBG %s in %.2f pred %.2f out %.2f p %.2f a %.2f s %.2f air in %.2f pred %.2f out %.2f\n", label.c_str(), l.proposal.measured.balanceDb, l.proposal.predictedBalanceDb, l.output.balanceDb, l.proposal.presence, l.proposal.air, l.proposal.silk, l.proposal.measured.airBalanceDb, l.proposal.predictedAirBalanceDb, l.output.airBalanceDb);
+            EXPECT_NEAR (l.output.airBalanceDb, l.proposal.predictedAirBalanceDb, 0.5) << label;
             if (l.proposal.outcome == LearnProposal::Outcome::lifted)
                 EXPECT_NEAR (l.output.balanceDb, LearnTarget::speech().balanceDb, 1.5) << label;
         }
+}
+
+TEST (Learn, AVoiceProposesTheSameWhateverItsStretchOrLevelAndLearnsNothingMoreFromItsOwnOutput)
+{
+    Voice voice;
+    voice.slopeDb = 8.0;
+    const auto first = learnAndRender (voice.make (10.0));
+    ASSERT_EQ (first.proposal.outcome, LearnProposal::Outcome::lifted);
+
+    // Its own output, once at the target: (almost) nothing more to lift.
+    auto reachable = voice;
+    reachable.slopeDb = 7.0;
+    const auto reached = learnAndRender (reachable.make (10.0));
+    ASSERT_NEAR (reached.output.airBalanceDb, LearnTarget::speech().airBalanceDb, 0.5);
+    const auto again = learn (reached.rendered);
+    EXPECT_LE (again.presence + again.air, 0.05f) << again.outcomeText();
+
+    // Another ten seconds of the same voice: the same result within 1.5 dB.
+    const auto later = learnAndRender (voice.make (10.0, 40.0));
+    EXPECT_NEAR (later.output.balanceDb, first.output.balanceDb, 1.5);
+
+    // 20 dB quieter: the same proposal.
+    auto quiet = voice;
+    quiet.gain *= 0.1;
+    const auto q = learn (quiet.make (10.0));
+    EXPECT_NEAR (q.presence, first.proposal.presence, 0.02);
+    EXPECT_NEAR (q.air, first.proposal.air, 0.02);
+    EXPECT_NEAR (q.silk, first.proposal.silk, 0.02);
+
+    // Already bright: no lift, said so.
+    auto bright = voice;
+    bright.slopeDb = 3.0;
+    const auto b = learn (bright.make (10.0));
+    EXPECT_EQ (b.outcome, LearnProposal::Outcome::alreadyBright);
+    EXPECT_EQ (b.presence, 0.0f);
+    EXPECT_EQ (b.air, 0.0f);
+    EXPECT_STREQ (b.outcomeText(), "already bright: no lift needed");
+
+    // Too dark: the most lift, and how far it stays below.
+    auto dark = voice;
+    dark.slopeDb = 14.0;
+    const auto d = learn (dark.make (10.0));
+    EXPECT_EQ (d.outcome, LearnProposal::Outcome::tooDark);
+    EXPECT_EQ (d.presence, 1.0f);
+    EXPECT_GT (d.shortOfTargetDb, 0.5f);
+
+    // No voice at all: nothing proposed.
+    EXPECT_EQ (learn (std::vector<float> (48000 * 2, 0.0f)).outcome, LearnProposal::Outcome::noVoice);
+}
+
+TEST (Learn, NeverLiftsWhatIsNotThere)
+{
+    // A voice with nothing above 7 kHz under a steady hiss: the air bands hold only the hiss, and
+    // the proposal must not raise it by more than a decibel.
+    Voice limited;
+    limited.slopeDb = 9.0;
+    limited.bandwidthHz = 7000.0;
+    limited.hiss = 0.0005;
+    const auto l = learnAndRender (limited.make (10.0));
+    EXPECT_TRUE (l.proposal.airWithheld);
+    EXPECT_EQ (l.proposal.air, 0.0f);
+    for (int b : VoiceBalance::airBands)
+        EXPECT_LT (l.output.floorDb[(size_t) b] - l.proposal.measured.floorDb[(size_t) b], 1.0f)
+            << VoiceBalance::bandCentresHz[(size_t) b] << " Hz: the hiss rose";
+    EXPECT_GT (l.proposal.presence, 0.0f) << "the voice's own bands still get their lift";
 }
