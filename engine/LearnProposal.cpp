@@ -12,14 +12,16 @@ bool holdsVoice (const VoiceBalance::Measure& m, int band)
     return m.present[(size_t) band] && m.depthDb[(size_t) band] >= learnVoiceDepthDb;
 }
 
-// The mean power of `bands` holding voice, in dB, after `liftDb` per band; nothing when none does.
+// The mean power of `bands` holding voice (any band present, for the reference: the voice's core),
+// in dB, after `liftDb` per band; nothing when none does.
 template <size_t n>
-std::optional<float> meanDb (const VoiceBalance::Measure& m, const std::array<int, n>& bands, const std::array<float, VoiceBalance::bandCount>& liftDb)
+std::optional<float> meanDb (const VoiceBalance::Measure& m, const std::array<int, n>& bands, const std::array<float, VoiceBalance::bandCount>& liftDb,
+                             bool anyPresent = false)
 {
     double sum = 0.0;
     int counted = 0;
     for (int b : bands)
-        if (holdsVoice (m, b))
+        if (anyPresent ? m.present[(size_t) b] : holdsVoice (m, b))
         {
             sum += std::pow (10.0, (m.levelDb[(size_t) b] + liftDb[(size_t) b]) / 10.0);
             ++counted;
@@ -64,7 +66,7 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
     p.measured = m;
     p.target = target;
     const std::array<float, VoiceBalance::bandCount> noLift {};
-    const auto reference = meanDb (m, VoiceBalance::referenceBands, noLift);
+    const auto reference = meanDb (m, VoiceBalance::referenceBands, noLift, true);
     const auto presence = meanDb (m, VoiceBalance::presenceBands, noLift);
     if (m.activeFrames == 0 || ! reference || ! presence)
         return p;
@@ -87,7 +89,7 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
             if (m.present[b] && ! holdsVoice (m, (int) b) && liftDb[b] > learnEmptyBandLiftDb)
                 kept = false;
         }
-        const float ref = *meanDb (m, VoiceBalance::referenceBands, liftDb);
+        const float ref = *meanDb (m, VoiceBalance::referenceBands, liftDb, true);
         const auto airNow = meanDb (m, VoiceBalance::airBands, liftDb);
         return Prediction { *meanDb (m, VoiceBalance::presenceBands, liftDb) - ref, airNow ? *airNow - ref : 0.0f, kept };
     };

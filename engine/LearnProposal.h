@@ -43,7 +43,7 @@ struct LearnProposal
 };
 
 // A band holds voice when the voice stands this far above the band's own floor.
-constexpr float learnVoiceDepthDb = 10.0f;
+constexpr float learnVoiceDepthDb = 6.0f;
 // A band without voice may rise at most this much (its noise).
 constexpr float learnEmptyBandLiftDb = 1.0f;
 

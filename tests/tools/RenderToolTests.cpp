@@ -7,6 +7,8 @@
 
 #include "DemoVoice.h"
 #include "engine/Signals.h"
+#include "support/TestVoice.h"
+#include "LearnFile.h"
 
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -341,4 +343,54 @@ TEST_F (RenderTool, ListenAndLevelMatchOnTheDemoVoice)
         EXPECT_LT (worst, 1e-5f) << preset;
         EXPECT_GT (loudest, 0.01f) << preset;
     }
+}
+
+// Learn in the renderer: --learn-only proposes without writing audio, --learn renders each input
+// with its own proposal (after the preset, before --set), and the report says what it found.
+TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
+{
+    TestVoice voice;
+    voice.slopeDb = 7.5;
+    const auto samples = voice.make (10.0);
+    const auto input = file ("voice.wav");
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (input);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        const float* channels[] = { samples.data(), samples.data() };
+        writer->writeFromFloatArrays (channels, 2, (int) samples.size());
+    }
+
+    auto result = run ({ "--learn-only", input.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("--set presence=")) << result.output;
+    EXPECT_TRUE (result.output.contains ("target -7.0 dB, -10.0 dB; lifted to the target")) << result.output;
+    EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), 1) << "no audio written";
+
+    // Rendered with what it learned: the output measures at the target.
+    const auto output = file ("learned.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), output.getFullPathName(), "--learn" }).exitCode, 0);
+    const auto rendered = readAudio (output);
+    VoiceBalance balance (48000.0);
+    balance.add (rendered.getReadPointer (0), rendered.getNumSamples());
+    EXPECT_NEAR (balance.measure().balanceDb, LearnTarget::speech().balanceDb, 1.5);
+
+    // --set still overrides what was learned.
+    const auto noAir = file ("no-air.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), noAir.getFullPathName(), "--learn", "--set", "air=0", "--set", "presence=0" }).exitCode, 0);
+    EXPECT_LT (maxDifference (readAudio (noAir), readAudio (input)), 0.02f) << "no lift left";
+
+    // A target of its own, and the report.
+    ASSERT_EQ (run ({ input.getFullPathName(), "--out-dir", file ("out").getFullPathName(), "--learn", "--target", "-5",
+                      "--report", file ("r.jsonl").getFullPathName() }).exitCode, 0);
+    const auto record = juce::JSON::parse (file ("r.jsonl").loadFileAsString().trim());
+    EXPECT_EQ ((double) record["target_balance_db"], -5.0);
+    EXPECT_GT ((double) record["learned_presence"] + (double) record["learned_air"], 0.0);
+    EXPECT_NEAR ((double) record["balance_out_db"], -5.0, 1.5);
+    EXPECT_LT ((double) record["balance_in_db"], -7.0);
+
+    // Bad arguments: a target without learning, a target that is no number.
+    EXPECT_EQ (run ({ input.getFullPathName(), output.getFullPathName(), "--target", "-5" }).exitCode, 2);
+    EXPECT_EQ (run ({ "--learn-only", input.getFullPathName(), "--target", "loud" }).exitCode, 2);
 }

@@ -8,7 +8,6 @@
 
 namespace
 {
-const juce::String audioPattern ("*.wav;*.wave;*.rf64;*.w64;*.aif;*.aiff;*.aifc;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 
 struct Source
 {
@@ -24,7 +23,7 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (given);
         if (path.isDirectory())
         {
-            auto found = path.findChildFiles (juce::File::findFiles, options.recursive, audioPattern);
+            auto found = path.findChildFiles (juce::File::findFiles, options.recursive, BatchOptions::audioPattern);
             found.sort();
             for (const auto& f : found)
                 sources.push_back ({ f, path, f.getRelativePathFrom (path).replaceCharacter ('\\', '/') });
@@ -92,7 +91,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
                               ? options.outDir
                               : options.outDir.getChildFile (source.file.getParentDirectory().getRelativePathFrom (source.root));
         // The output's name from names alone: its container is the one --format gives or the one
-        // the input's name says (audioPattern takes no other names).
+        // the input's name says (BatchOptions::audioPattern takes no other names).
         item.container = options.format ? options.format->container : OutputFormat::containerOf (source.file).value_or (OutputFormat::Container::wav);
         OutputFormat named;
         named.container = item.container;
@@ -161,6 +160,8 @@ public:
         {
             rec.clipped = r->clipped;
             rec.measures = r->measures;
+            rec.learned = r->learned;
+            rec.outputBalance = r->outputBalance;
         }
         try
         {
@@ -189,6 +190,8 @@ FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool meas
     job.ditherSeed = (juce::uint32) (keyHash (item.key) >> 32) | 1u;
     job.measure = measure;
     job.bitrateKbps = options.settings.bitrateKbps;
+    job.learn = options.settings.learn;
+    job.sets = options.settings.sets;
     if (options.readout)
         job.readout = readoutFileFor (item.output);
     if (options.plot)

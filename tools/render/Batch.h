@@ -9,6 +9,9 @@
 // rendered into an output folder with the same settings, several files at a time.
 struct BatchOptions
 {
+    // The audio files a folder gives: the kinds the renderer reads, by their names.
+    static constexpr const char* audioPattern = "*.wav;*.wave;*.rf64;*.w64;*.aif;*.aiff;*.aifc;*.flac;*.ogg;*.oga;*.opus;*.mp3";
+
     juce::StringArray inputs;                // files or folders, as given
     juce::File outDir;
     bool recursive = false;                  // walk folders, keeping their tree under outDir

@@ -36,7 +36,9 @@ juce::String csvField (const juce::String& s)
 
 const char* const fields[] = { "input", "output", "status", "reason", "duration_s", "sample_rate", "channels", "peak_in_dbfs",
                                "peak_out_dbfs", "clipped_samples", "loudness_in_lufs", "loudness_out_lufs", "true_peak_out_dbtp",
-                               "air_gain_mean_db", "air_gain_max_db" };
+                               "air_gain_mean_db", "air_gain_max_db", "learned_presence", "learned_air", "learned_silk",
+                               "learned_outcome", "balance_in_db", "air_balance_in_db", "balance_out_db", "air_balance_out_db",
+                               "target_balance_db", "target_air_balance_db" };
 } // namespace
 
 bool BatchReport::isReportName (const juce::File& f)
@@ -66,6 +68,8 @@ void BatchReport::add (const ReportRecord& r)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const auto& m = r.measures;
+    const auto& l = r.learned;
+    const auto& o = r.outputBalance;
     const bool known = r.sampleRate > 0;
     const std::pair<const char*, juce::String> values[] = {
         { "input", r.input },
@@ -83,12 +87,23 @@ void BatchReport::add (const ReportRecord& r)
         { "true_peak_out_dbtp", number (m ? m->truePeakOutDb : nan, 2, ! csv) },
         { "air_gain_mean_db", number (m ? m->airMeanDb : nan, 2, ! csv) },
         { "air_gain_max_db", number (m ? m->airMaxDb : nan, 2, ! csv) },
+        // What Learn found and set (--learn); none otherwise.
+        { "learned_presence", number (l ? 100.0 * l->presence : nan, 1, ! csv) },
+        { "learned_air", number (l ? 100.0 * l->air : nan, 1, ! csv) },
+        { "learned_silk", number (l ? 100.0 * l->silk : nan, 1, ! csv) },
+        { "learned_outcome", l ? juce::String (l->outcomeText()) : juce::String() },
+        { "balance_in_db", number (l ? l->measured.balanceDb : nan, 2, ! csv) },
+        { "air_balance_in_db", number (l && l->measured.hasAir ? l->measured.airBalanceDb : nan, 2, ! csv) },
+        { "balance_out_db", number (o ? o->balanceDb : nan, 2, ! csv) },
+        { "air_balance_out_db", number (o && o->hasAir ? o->airBalanceDb : nan, 2, ! csv) },
+        { "target_balance_db", number (l ? l->target.balanceDb : nan, 2, ! csv) },
+        { "target_air_balance_db", number (l ? l->target.airBalanceDb : nan, 2, ! csv) },
     };
     juce::StringArray parts;
     for (const auto& [name, value] : values)
     {
         const bool text = juce::String (name) == "input" || juce::String (name) == "output" || juce::String (name) == "status"
-                          || juce::String (name) == "reason";
+                          || juce::String (name) == "reason" || juce::String (name) == "learned_outcome";
         if (csv)
             parts.add (csvField (value));
         else

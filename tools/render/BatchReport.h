@@ -15,6 +15,8 @@ struct ReportRecord
     int channels = 0;
     juce::int64 clipped = 0;
     std::optional<RenderMeasures> measures;
+    std::optional<LearnProposal> learned;
+    std::optional<VoiceBalance::Measure> outputBalance;
 };
 
 class BatchReport

@@ -8,6 +8,7 @@
 #include "common/Numbers.h"
 #include "common/SafeWrite.h"
 #include "parameters/ParameterCodec.h"
+#include "parameters/Parameters.h"
 #include "SndfileAudio.h"
 
 #include <cstdio>
@@ -128,6 +129,21 @@ bool sameFile (const juce::File& a, const juce::File& b)
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
+    std::optional<LearnProposal> learned;
+    if (job.learn)
+    {
+        const auto* clean = parameterCodec::find (processor, ParameterIDs::clean);
+        learned = learnFromFile (job.input, clean == nullptr || clean->getValue() > 0.5f, *job.learn);
+        if (learned->outcome != LearnProposal::Outcome::noVoice)
+        {
+            applySet (processor, ParameterIDs::presence, 100.0 * learned->presence);
+            applySet (processor, ParameterIDs::air, 100.0 * learned->air);
+            applySet (processor, ParameterIDs::silk, 100.0 * learned->silk);
+        }
+        for (const auto& [id, value] : job.sets)
+            applySet (processor, id, value);
+    }
+
     const auto reader = openInput (job.input);
     const int channels = reader->channels;
     const double rate = reader->sampleRate;
@@ -172,7 +188,11 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (! format.isFloat && job.dither)
         dither.emplace (format.bits, job.ditherSeed);
 
-    RenderedFile result { (double) length / rate, 0, format, rate, channels, std::nullopt };
+    RenderedFile result { (double) length / rate, 0, format, rate, channels, std::nullopt, learned, std::nullopt };
+    std::optional<VoiceBalance> outputBalance;
+    std::vector<float> mid;
+    if (learned)
+        outputBalance.emplace (rate);
     std::optional<RenderLoudness> loudness;
     std::optional<PeakMeter> peaksIn, peaksOut;
     juce::AudioBuffer<float> inputCopy;  // the chunk as read, for measuring beside the output
@@ -248,6 +268,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 result.clipped += limited;
             written = writer->writeIntegers (integerChannels.data(), chunkLength);
         }
+        if (outputBalance)
+            addMid (*outputBalance, chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
         if (loudness)
         {
             // The output as written.
@@ -280,6 +302,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         readout->commit();
     if (png != nullptr)
         png->commit();
+    if (outputBalance)
+        result.outputBalance = outputBalance->measure();
     if (loudness)
         result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
                                            loudness->outputLufs(), peaksOut->truePeakDb(),

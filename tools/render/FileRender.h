@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputFile.h"
+#include "LearnFile.h"
 #include "RenderError.h"
 #include "OutputFormat.h"
 
@@ -17,6 +18,8 @@ struct RenderSettings
     std::vector<std::pair<juce::String, double>> sets;    // parameter ID, value in real units
     int blockSize = 512;
     int bitrateKbps = 0;                                  // MP3 and Opus outputs; 0: the codec's default
+    std::optional<LearnTarget> learn;                     // each input's own Presence, Air and Silk first (--learn)
+    bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
 };
 
 // Applies the preset and the parameter values to a new processor (on the thread that made it).
@@ -34,6 +37,10 @@ struct FileRender
     juce::uint32 ditherSeed = 1;
     bool measure = false;                 // loudness and peaks in and out, and the air gain applied
     int bitrateKbps = 0;                  // MP3 and Opus; 0: the format's own
+    // Learn first: Presence, Air and Silk from the input's voice, set after the preset and before
+    // the `sets`, which still override.
+    std::optional<LearnTarget> learn;
+    std::vector<std::pair<juce::String, double>> sets;
 };
 
 // What a render did, measured (EBU R128 for loudness; -inf for silence).
@@ -53,6 +60,8 @@ struct RenderedFile
     double sampleRate = 0;
     int channels = 0;
     std::optional<RenderMeasures> measures;
+    std::optional<LearnProposal> learned;           // with what the input measured
+    std::optional<VoiceBalance::Measure> outputBalance;  // the output's, when learned
 };
 
 // Everything is written to temporary files that replace the targets only once complete: a failure

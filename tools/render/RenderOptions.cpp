@@ -36,7 +36,8 @@ juce::File resolve (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
-           "                       [--bitrate KBPS]\n"
+           "                       [--bitrate KBPS] [--learn [--target speech|DB]]\n"
+           "       ziv-olma-render --learn-only INPUT... [--target speech|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
@@ -55,6 +56,13 @@ juce::String renderUsage()
            "  --set id=value     a parameter in its units, after the preset: presence, air, silk, mix (0..100),\n"
            "                     trim (-12..12 dB), clean, stereo, bypass, listen (only what the\n"
            "                     enhancement adds), match (bypass at the processed loudness) (0 or 1)\n"
+           "  --learn            each input's own Presence, Air and Silk first: its voice measured (the\n"
+           "                     third-octave balance of 4-8 kHz and 10-16 kHz against 1-2 kHz, where it\n"
+           "                     sounds) and lifted to the target; set after --preset, before --set\n"
+           "  --target T         speech (the default: long-term average speech, 4-8 kHz 7 dB and 10-16 kHz\n"
+           "                     10 dB below 1-2 kHz) or a balance in dB (-5: 4-8 kHz 5 dB below)\n"
+           "  --learn-only       writes no audio: a line per input with what Learn proposes, as --set\n"
+           "                     arguments, and the balance found\n"
            "  --block N          host block size (default 512)\n"
            "  --bitrate KBPS     MP3 (constant, default 192) and Opus (default 64 a channel) outputs; decoded,\n"
            "                     they are as long as their input\n"
@@ -74,7 +82,8 @@ juce::String renderUsage()
            "  --report FILE      a record per input as it finishes, JSON Lines (.jsonl) or CSV (.csv): output,\n"
            "                     status and reason, duration, rate, channels, sample peaks in and out (dBFS),\n"
            "                     clipped samples, loudness in and out (EBU R128, LUFS), true peak out (dBTP),\n"
-           "                     air gain applied (mean, max dB); an existing report is added to\n"
+           "                     air gain applied (mean, max dB); with --learn, what it set and the balance\n"
+           "                     in and out against the target; an existing report is added to\n"
            "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
            "                     input's path under its folder: N machines or array jobs split a library\n"
            "                     with no coordination (as with Slurm: --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT)\n"
@@ -97,6 +106,8 @@ struct Parsing
     RenderOptions& options;
     BatchOptions& batch;
     bool batchForm;
+    bool learn = false;
+    std::optional<LearnTarget> target;
 };
 
 struct Option
@@ -127,6 +138,20 @@ const std::vector<Option>& optionTable()
               if (! number)
                   return "the value of '" + id + "' is not a number: '" + text + "'";
               p.options.settings.sets.emplace_back (id, *number);
+              return std::nullopt;
+          } },
+        { "--learn", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error { p.learn = true; return std::nullopt; } },
+        { "--learn-only", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error
+          {
+              p.learn = true;
+              p.options.settings.learnOnly = true;
+              return std::nullopt;
+          } },
+        { "--target", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              p.target = learnTargetFromName (v);
+              if (! p.target)
+                  return "--target takes speech or a balance in dB from -40 to 10, not '" + v + "'";
               return std::nullopt;
           } },
         { "--bitrate", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
@@ -258,6 +283,25 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             error = *refused;
             return std::nullopt;
         }
+    }
+
+    if (parsing.target && ! parsing.learn)
+    {
+        error = "--target goes with --learn or --learn-only";
+        return std::nullopt;
+    }
+    if (parsing.learn)
+        options.settings.learn = parsing.target.value_or (LearnTarget::speech());
+    if (options.settings.learnOnly)
+    {
+        if (batch || positional.isEmpty())
+        {
+            error = batch ? juce::String ("--learn-only writes no audio: it takes no --out-dir") : juce::String ("--learn-only needs at least one INPUT");
+            return std::nullopt;
+        }
+        for (const auto& p : positional)
+            options.learnInputs.add (resolve (p));
+        return options;
     }
 
     if (batch)

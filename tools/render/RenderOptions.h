@@ -11,6 +11,7 @@ struct RenderOptions
     juce::File input, output;   // one file
     juce::File readout;         // one file: CSV of the readout per block; none when empty
     std::optional<BatchOptions> batch;
+    juce::Array<juce::File> learnInputs;  // --learn-only: the files (or folders of them) to learn from
     bool help = false;
 };
 

@@ -6,6 +6,8 @@
 #include "StopSignals.h"
 
 #include "common/SafeWrite.h"
+#include "parameters/ParameterCodec.h"
+#include "parameters/Parameters.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,6 +46,49 @@ private:
     int lastPercent = -1;
 };
 
+// --learn-only: a line per input with the proposal as arguments, and what was found; no audio.
+int learnOnly (const RenderOptions& options, const StopRequest& stop)
+{
+    OlmaProcessor probe;
+    applyRenderSettings (probe, options.settings);
+    const auto* clean = parameterCodec::find (probe, ParameterIDs::clean);
+    const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
+
+    juce::Array<juce::File> files;
+    for (const auto& input : options.learnInputs)
+    {
+        if (input.isDirectory())
+        {
+            auto found = input.findChildFiles (juce::File::findFiles, false, BatchOptions::audioPattern);
+            found.sort();
+            files.addArray (found);
+        }
+        else
+        {
+            files.add (input);
+        }
+    }
+    int failed = 0;
+    for (const auto& file : files)
+    {
+        if (stop.requested)
+            return stop.exitStatus();
+        try
+        {
+            const auto proposal = learnFromFile (file, cleanGuard, *options.settings.learn);
+            std::printf ("%s: %s  # %s\n", file.getFullPathName().toRawUTF8(), learnedArguments (proposal).toRawUTF8(),
+                         learnedSummary (proposal).toRawUTF8());
+        }
+        catch (const RenderError& e)
+        {
+            std::fprintf (stderr, "failed    %s\n", e.message.toRawUTF8());
+            ++failed;
+        }
+        std::fflush (stdout);
+    }
+    return failed > 0 ? 1 : 0;
+}
+
 void renderOne (const RenderOptions& options, const StopRequest& stop)
 {
     if (sameFile (options.input, options.output))
@@ -71,6 +116,8 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.readout = options.readout;
     job.dither = false;  // the one-file form writes as it always has
     job.bitrateKbps = options.settings.bitrateKbps;
+    job.learn = options.settings.learn;
+    job.sets = options.settings.sets;
     Progress progress (isatty (STDERR_FILENO) && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
@@ -141,6 +188,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     if (options->batch)
         return renderMany (*options->batch, stop);
+    if (options->settings.learnOnly)
+        return learnOnly (*options, stop);
 
     try
     {

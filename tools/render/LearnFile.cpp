@@ -1,0 +1,62 @@
+#include "LearnFile.h"
+
+#include "InputFile.h"
+#include "common/Numbers.h"
+
+void addMid (VoiceBalance& balance, const float* const* channels, int channelCount, int frames, std::vector<float>& scratch)
+{
+    if (channelCount < 2)
+    {
+        balance.add (channels[0], frames);
+        return;
+    }
+    scratch.resize ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        scratch[(size_t) i] = 0.5f * (channels[0][i] + channels[1][i]);
+    balance.add (scratch.data(), frames);
+}
+
+LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target)
+{
+    const auto reader = openInput (input);
+    VoiceBalance balance (reader->sampleRate);
+    SpeechLift lift (reader->sampleRate, reader->channels, cleanGuard, balance.frameLength() / 2);
+    InputChunks chunks (*reader, 32768);
+    std::vector<float> mid;
+    while (chunks.next())
+    {
+        const auto* const* channels = chunks.buffer().getArrayOfReadPointers();
+        addMid (balance, channels, reader->channels, chunks.length(), mid);
+        lift.add (channels, chunks.length());
+    }
+    const auto measured = balance.measure();
+    return proposeLearn (measured, lift.summarise (measured.active, measured.liftedPower), target, reader->sampleRate);
+}
+
+std::optional<LearnTarget> learnTargetFromName (const juce::String& name)
+{
+    if (name == "speech")
+        return LearnTarget::speech();
+    if (const auto db = numbers::parseDecimal (name.toStdString()); db && *db >= -40.0 && *db <= 10.0)
+        return LearnTarget::balance ((float) *db);
+    return std::nullopt;
+}
+
+juce::String learnedArguments (const LearnProposal& p)
+{
+    const auto percent = [] (float v) { return juce::String (numbers::fixed (v * 100.0, 1)); };
+    return "--set presence=" + percent (p.presence) + " --set air=" + percent (p.air) + " --set silk=" + percent (p.silk);
+}
+
+juce::String learnedSummary (const LearnProposal& p)
+{
+    const auto db = [] (float v) { return juce::String (numbers::fixed (v, 1)) + " dB"; };
+    juce::String text = "balance " + db (p.measured.balanceDb)
+                        + (p.measured.hasAir ? ", air balance " + db (p.measured.airBalanceDb) : juce::String (", no air band"))
+                        + "; target " + db (p.target.balanceDb) + ", " + db (p.target.airBalanceDb) + "; " + p.outcomeText();
+    if (p.outcome == LearnProposal::Outcome::tooDark)
+        text << " (" << db (p.shortOfTargetDb) << " below)";
+    if (p.airWithheld && p.measured.hasAir)
+        text << "; no air: the air bands hold no voice";
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "LearnProposal.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// Learn on a whole input file: its voice measured (VoiceBalance on the mid signal, the engine's
+// detector for the lift the guard and Silk leave on it), and the proposal for `target`. Decodes
+// the file once, with the same strict checks as a render. Throws RenderError.
+LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target);
+
+// "speech", or a balance in dB ("-5"); nothing for anything else.
+std::optional<LearnTarget> learnTargetFromName (const juce::String&);
+
+// The proposal as the renderer's arguments ("--set presence=62 --set air=80 --set silk=45"), and
+// what was found ("balance -9.7 dB, air balance -15.6 dB; target -7.0 dB, -10.0 dB; lifted to the target").
+juce::String learnedArguments (const LearnProposal&);
+juce::String learnedSummary (const LearnProposal&);
+
+// The mid signal's balance of a rendered buffer's first `frames`, added to `balance`.
+void addMid (VoiceBalance& balance, const float* const* channels, int channelCount, int frames, std::vector<float>& scratch);
