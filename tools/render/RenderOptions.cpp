@@ -42,6 +42,7 @@ juce::String renderUsage()
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
+           "                       [--learn [--target speech|DB]]\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
