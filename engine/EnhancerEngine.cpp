@@ -166,15 +166,22 @@ void EnhancerEngine::analyseWindow (const float* left, const float* right, int s
 
 void EnhancerEngine::controlStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
 {
+    listenStep (channelPointers, channelCount, sampleIndex, numSamples);
+    updateTargets();
+}
+
+int EnhancerEngine::listenStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
+{
     const bool stereo = std::min (channelCount, numChannels) == 2;
 
     // The samples about to be processed, up to the end of this block.
     const int count = std::min (controlInterval, numSamples - sampleIndex);
     analyseWindow (channelPointers[0], stereo ? channelPointers[1] : nullptr, sampleIndex, count);
-    updateTargets (count);
+    followVoice (count);
+    return count;
 }
 
-void EnhancerEngine::updateTargets (int count) noexcept
+void EnhancerEngine::followVoice (int count) noexcept
 {
     const float dt = (float) count / sampleRateF;
 
@@ -209,7 +216,10 @@ void EnhancerEngine::updateTargets (int count) noexcept
                                             - 10.0f * std::log10 (analysis.slowEnergy() + energyFloor)
                                             - harshnessOnsetDb) / harshnessRangeDb);
     harshness = follow (harshness, harshnessTarget, harshnessRiseRate, harshnessFallRate);
+}
 
+void EnhancerEngine::updateTargets() noexcept
+{
     // Level Match measures the processed signal while bypassed, so the lift goes on behind it.
     if (settings.bypass && ! matching)
     {
@@ -433,7 +443,8 @@ void EnhancerEngine::process (float* const* channelPointers, int channelCount, i
             const int count = std::min (controlInterval, numSamples - j);
             if (! nextWindowAnalysed)
                 analyseWindow (left, right, j, count);
-            updateTargets (count);
+            followVoice (count);
+            updateTargets();
         }
 
         const int run = std::min (controlInterval - controlCounter, numSamples - j);

@@ -30,6 +30,10 @@ public:
 
     // Analyses up to 16 samples from sampleIndex and sets new gain and coefficient targets.
     void controlStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept;
+    // The listening half of a control step alone: the level, the noise floor, the guard and the
+    // harshness follow the samples, no boost is decided and no filter designed (what Learn asks
+    // of a voice). Returns the samples taken.
+    int listenStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     int getNumChannels() const noexcept   { return numChannels; }
@@ -96,7 +100,8 @@ private:
     static SvfCoefficients airDesign (float prewarpedG, float boostDb) noexcept;
     static void analyseSample (float x, Analysis&, const SvfCoefficients& detector, const FollowerRates&) noexcept;
     void analyseWindow (const float* left, const float* right, int start, int count) noexcept;
-    void updateTargets (int analysedCount) noexcept;
+    void followVoice (int analysedCount) noexcept;  // level, floor, guard, harshness
+    void updateTargets() noexcept;                  // the boosts and filter designs they decide
 
     // Where the output glides to in this block.
     struct OutputTargets

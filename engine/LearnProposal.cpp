@@ -110,21 +110,30 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
         return p;
     }
 
-    // The least lift that comes nearest: every setting tried, a smaller one kept on a tie.
+    // The least lift that comes nearest: settings tried on a coarse grid, then finely around the
+    // best (the predicted balance changes smoothly with both), a smaller one kept on a tie.
     float best = error (none);
-    for (int a = 0; a <= (p.airWithheld ? 0 : steps); ++a)
-        for (int s = 0; s <= steps; ++s)
-        {
-            const auto q = predict ((float) s / steps, (float) a / steps);
-            const float e = error (q);
-            if (! q.emptyBandsKept || e >= best - 1.0e-6f)
-                continue;
-            best = e;
-            p.presence = (float) s / steps;
-            p.air = (float) a / steps;
-            p.predictedBalanceDb = q.balanceDb;
-            p.predictedAirBalanceDb = q.airBalanceDb;
-        }
+    const auto search = [&] (int presenceFrom, int presenceTo, int airFrom, int airTo, int step)
+    {
+        for (int a = std::max (0, airFrom); a <= std::min (steps, airTo); a += step)
+            for (int s = std::max (0, presenceFrom); s <= std::min (steps, presenceTo); s += step)
+            {
+                const auto q = predict ((float) s / steps, (float) a / steps);
+                const float e = error (q);
+                if (! q.emptyBandsKept || e >= best - 1.0e-6f)
+                    continue;
+                best = e;
+                p.presence = (float) s / steps;
+                p.air = (float) a / steps;
+                p.predictedBalanceDb = q.balanceDb;
+                p.predictedAirBalanceDb = q.airBalanceDb;
+            }
+    };
+    constexpr int coarse = 10;
+    const int airTop = p.airWithheld ? 0 : steps;
+    search (0, steps, 0, airTop, coarse);
+    const int presenceNear = (int) std::lround (p.presence * steps), airNear = (int) std::lround (p.air * steps);
+    search (presenceNear - coarse, presenceNear + coarse, airNear - coarse, std::min (airTop, airNear + coarse), 1);
 
     p.shortOfTargetDb = std::max (0.0f, target.balanceDb - p.predictedBalanceDb);
     p.outcome = p.shortOfTargetDb > 0.5f ? LearnProposal::Outcome::tooDark : LearnProposal::Outcome::lifted;

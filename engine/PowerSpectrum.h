@@ -1,10 +1,9 @@
 #pragma once
 
-#include <complex>
 #include <vector>
 
-// Power spectra of Hann-windowed frames of a real signal (an in-place radix-2 FFT). Allocates when
-// prepared, never when used.
+// Power spectra of Hann-windowed frames of a real signal (an in-place radix-2 FFT on split real
+// and imaginary arrays). Allocates when made, never when used.
 class PowerSpectrum
 {
 public:
@@ -14,12 +13,11 @@ public:
     int frameLength() const noexcept { return length; }
 
     // |X(k)|² for k = 0 .. frameLength/2 of `frame` (frameLength samples) windowed, into `power`
-    // (frameLength/2 + 1 values). A full-scale sine at a bin's centre reads about (N/4)² there.
+    // (frameLength/2 + 1 values).
     void compute (const float* frame, std::vector<float>& power) noexcept;
 
 private:
     int length;
-    std::vector<float> window;
-    std::vector<std::complex<float>> twiddles, buffer;
+    std::vector<float> window, cosines, sines, re, im;
     std::vector<int> bitReversed;
 };

@@ -124,3 +124,33 @@ TEST (VoiceBalance, BandsAboveTheRecordingsBandwidthAreAbsent)
     EXPECT_EQ (m.frames, 0);
     EXPECT_EQ (m.activeFrames, 0);
 }
+
+TEST (PowerSpectrum, EqualsTheWindowedTransformComputedDirectly)
+{
+    for (const int length : { 64, 512, 2048 })
+    {
+        std::vector<float> frame ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            frame[(size_t) i] = (float) (std::sin (0.7 * i) + 0.3 * std::cos (2.1 * i + 0.2) + 0.01 * (i % 17));
+        PowerSpectrum spectrum (length);
+        std::vector<float> power;
+        spectrum.compute (frame.data(), power);
+        ASSERT_EQ (power.size(), (size_t) length / 2 + 1);
+        double total = 0.0;
+        std::vector<double> direct ((size_t) length / 2 + 1);
+        for (int k = 0; k <= length / 2; ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < length; ++i)
+            {
+                const double w = (0.5 - 0.5 * std::cos (2.0 * pi * i / length)) * frame[(size_t) i];
+                re += w * std::cos (2.0 * pi * k * i / length);
+                im -= w * std::sin (2.0 * pi * k * i / length);
+            }
+            direct[(size_t) k] = re * re + im * im;
+            total += direct[(size_t) k];
+        }
+        for (int k = 0; k <= length / 2; ++k)
+            EXPECT_NEAR (power[(size_t) k], direct[(size_t) k], 1.0e-4 * total) << length << " points, bin " << k;
+    }
+}

@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         auto reader = openInput (std::make_unique<juce::MemoryInputStream> (data, size, false), name);
         // Whatever opened holds what it promises: uncompressed, no more frames than bytes.
-        if (reader->frames < 0 || (! reader->kind.compressed && reader->frames > (juce::int64) size))
+        if (reader->frames < 0 || (! reader->kind.coded && reader->frames > (juce::int64) size))
             std::abort();
         InputChunks chunks (*reader, rendererChunk);
         while (chunks.next())

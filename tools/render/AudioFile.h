@@ -21,9 +21,10 @@ struct AudioEncoding
 // How a file holds its samples.
 struct SampleKind
 {
-    int bits = 32;            // of a linear format
+    int bits = 32;            // of a linear format, or FLAC's
     bool isFloat = true;
-    bool compressed = false;  // a lossy or lossless codec (FLAC, Vorbis, Opus, MP3): no sample format of its own
+    bool coded = false;       // a codec (FLAC, Vorbis, Opus, MP3): its frames are not bounded by its bytes
+    bool lossy = false;       // Vorbis, Opus, MP3: no sample format of its own
 };
 
 class AudioFileReader

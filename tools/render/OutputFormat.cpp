@@ -77,7 +77,7 @@ OutputFormat OutputFormat::like (const SampleKind& input, Container container)
 {
     OutputFormat f;
     f.container = container;
-    f.isFloat = input.isFloat || input.compressed;
+    f.isFloat = input.isFloat || input.lossy;
     f.bits = f.isFloat ? 32 : juce::jlimit (8, 32, input.bits);
     if (f.container == Container::flac)
     {

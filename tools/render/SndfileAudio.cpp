@@ -42,13 +42,13 @@ SampleKind kindOf (int format)
 {
     switch (format & SF_FORMAT_SUBMASK)
     {
-        case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: return { 8, false, false };
-        case SF_FORMAT_PCM_16: return { 16, false, false };
-        case SF_FORMAT_PCM_24: return { 24, false, false };
-        case SF_FORMAT_PCM_32: return { 32, false, false };
-        case SF_FORMAT_FLOAT: return { 32, true, false };
-        case SF_FORMAT_DOUBLE: return { 64, true, false };
-        default: return { 32, true, true };
+        case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: return { 8, false };
+        case SF_FORMAT_PCM_16: return { 16, false };
+        case SF_FORMAT_PCM_24: return { 24, false };
+        case SF_FORMAT_PCM_32: return { 32, false };
+        case SF_FORMAT_FLOAT: return { 32, true };
+        case SF_FORMAT_DOUBLE: return { 64, true };
+        default: return { 32, true };
     }
 }
 
@@ -93,6 +93,8 @@ public:
         channels = info.channels;
         frames = info.frames;
         kind = kindOf (info.format);
+        kind.coded = codec != Codec::pcm;
+        kind.lossy = codec == Codec::vorbis || codec == Codec::opus || codec == Codec::mp3;
     }
 
     ~Reader() override { sf_close (file); }
