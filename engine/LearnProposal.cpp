@@ -55,6 +55,7 @@ const char* LearnProposal::outcomeText() const noexcept
         case Outcome::lifted: return "lifted to the target";
         case Outcome::alreadyBright: return "already bright: no lift needed";
         case Outcome::tooDark: return "too dark to reach the target: the most lift";
+        case Outcome::nothingToLift: return "no voice in the 4-8 kHz bands: nothing to lift";
         case Outcome::noVoice: return "no voice heard to learn from";
     }
     return "";
@@ -68,8 +69,14 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
     const std::array<float, VoiceBalance::bandCount> noLift {};
     const auto reference = meanDb (m, VoiceBalance::referenceBands, noLift, true);
     const auto presence = meanDb (m, VoiceBalance::presenceBands, noLift);
-    if (m.activeFrames == 0 || ! reference || ! presence)
+    if (m.activeFrames == 0 || ! reference)
         return p;
+    if (! presence)
+    {
+        p.outcome = LearnProposal::Outcome::nothingToLift;
+        p.airWithheld = true;
+        return p;
+    }
 
     // The more the top end turns hard while the voice sounds, the more Silk holds the lift back there.
     p.silk = std::clamp (0.2f + lift.harshness(), 0.2f, 0.8f);

@@ -29,7 +29,8 @@ struct LearnProposal
         lifted,         // the prediction meets the target
         alreadyBright,  // at or above the target: the least lift (none)
         tooDark,        // the most lift still stays below: see shortOfTargetDb
-        noVoice         // nothing to measure (no voice heard, or no voice in the reference bands)
+        nothingToLift,  // a voice, but none in the 4–8 kHz bands (a phone line, a muffled take): no lift
+        noVoice         // no voice heard
     } outcome = Outcome::noVoice;
 
     VoiceBalance::Measure measured;
@@ -38,8 +39,10 @@ struct LearnProposal
     float shortOfTargetDb = 0;
     bool airWithheld = false;  // the air bands hold no voice (above the recording's bandwidth, or only hiss): no Air
 
-    // "already bright: no lift needed", "too dark: 2.3 dB below the target at the most lift", ...
+    // "already bright: no lift needed", "too dark to reach the target: the most lift", ...
     const char* outcomeText() const noexcept;
+    // Whether the proposal is one to apply (a voice was heard and measured where it can be lifted).
+    bool setsValues() const noexcept { return outcome != Outcome::noVoice && outcome != Outcome::nothingToLift; }
 };
 
 // A band holds voice when the voice stands this far above the band's own floor.

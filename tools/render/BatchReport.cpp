@@ -88,9 +88,9 @@ void BatchReport::add (const ReportRecord& r)
         { "air_gain_mean_db", number (m ? m->airMeanDb : nan, 2, ! csv) },
         { "air_gain_max_db", number (m ? m->airMaxDb : nan, 2, ! csv) },
         // What Learn found and set (--learn); none otherwise.
-        { "learned_presence", number (l ? 100.0 * l->presence : nan, 1, ! csv) },
-        { "learned_air", number (l ? 100.0 * l->air : nan, 1, ! csv) },
-        { "learned_silk", number (l ? 100.0 * l->silk : nan, 1, ! csv) },
+        { "learned_presence", number (l && l->setsValues() ? 100.0 * l->presence : nan, 1, ! csv) },
+        { "learned_air", number (l && l->setsValues() ? 100.0 * l->air : nan, 1, ! csv) },
+        { "learned_silk", number (l && l->setsValues() ? 100.0 * l->silk : nan, 1, ! csv) },
         { "learned_outcome", l ? juce::String (l->outcomeText()) : juce::String() },
         { "balance_in_db", number (l ? l->measured.balanceDb : nan, 2, ! csv) },
         { "air_balance_in_db", number (l && l->measured.hasAir ? l->measured.airBalanceDb : nan, 2, ! csv) },

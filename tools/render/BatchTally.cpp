@@ -34,6 +34,8 @@ void BatchTally::rendered (const juce::String& input, const juce::String& output
     juce::String text = "rendered  " + input + " -> " + output + "  (" + juce::String (r.seconds, 1) + " s, " + r.format.describe();
     if (r.clipped > 0)
         text << ", " << juce::String (r.clipped) << " samples clipped";
+    if (r.learned)
+        text << "; learned " << learnedValues (*r.learned) << ": " << r.learned->outcomeText();
     line (text + ")");
     ++rendered_;
     secondsDone += r.seconds;

@@ -134,7 +134,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     {
         const auto* clean = parameterCodec::find (processor, ParameterIDs::clean);
         learned = learnFromFile (job.input, clean == nullptr || clean->getValue() > 0.5f, *job.learn);
-        if (learned->outcome != LearnProposal::Outcome::noVoice)
+        if (learned->setsValues())
         {
             applySet (processor, ParameterIDs::presence, 100.0 * learned->presence);
             applySet (processor, ParameterIDs::air, 100.0 * learned->air);

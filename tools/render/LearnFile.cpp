@@ -44,8 +44,18 @@ std::optional<LearnTarget> learnTargetFromName (const juce::String& name)
 
 juce::String learnedArguments (const LearnProposal& p)
 {
+    if (! p.setsValues())
+        return {};
     const auto percent = [] (float v) { return juce::String (numbers::fixed (v * 100.0, 1)); };
     return "--set presence=" + percent (p.presence) + " --set air=" + percent (p.air) + " --set silk=" + percent (p.silk);
+}
+
+juce::String learnedValues (const LearnProposal& p)
+{
+    if (! p.setsValues())
+        return "nothing";
+    const auto percent = [] (float v) { return juce::String (numbers::fixed (v * 100.0, 1)); };
+    return "presence " + percent (p.presence) + ", air " + percent (p.air) + ", silk " + percent (p.silk);
 }
 
 juce::String learnedSummary (const LearnProposal& p)
