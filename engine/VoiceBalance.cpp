@@ -118,7 +118,12 @@ VoiceBalance::Measure VoiceBalance::measure() const
     totals.reserve (frames.size());
     for (const auto& f : frames)
         totals.push_back (toDb (f[(size_t) partCount]));
-    const float activeAbove = percentile (totals, loudFramesPercentile) - activeWithinDb;
+    // Never below -90 dB of full scale (RMS): digital silence is no voice however steady. A frame's
+    // power over half its spectrum is about N² × 3/16 × its mean square (Parseval, through the
+    // Hann window's mean square of 3/8).
+    const double n = spectrum.frameLength();
+    const float silence = toDb (n * n * 3.0 / 16.0 * std::pow (10.0, silenceBelowFullScaleDb / 10.0));
+    const float activeAbove = std::max (percentile (totals, loudFramesPercentile) - activeWithinDb, silence);
 
     std::array<double, partCount> sums {};
     m.active.assign (frames.size(), false);

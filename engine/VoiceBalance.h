@@ -30,6 +30,7 @@ public:
     static double partCentreHz (int band, int part) noexcept;
 
     static constexpr float activeWithinDb = 35.0f;
+    static constexpr float silenceBelowFullScaleDb = -90.0f;
     static constexpr double loudFramesPercentile = 0.95, floorPercentile = 0.10;
 
     explicit VoiceBalance (double sampleRate);
