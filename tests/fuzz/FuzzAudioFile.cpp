@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes as an audio file handed to the batch renderer, through exactly
-// the renderer's path: the strict structure check, format detection by name and content, the
-// framework's reader, and every sample read in the renderer's chunk size. The file's name ends as
-// OLMA_FUZZ_FAMILY says (wav, aiff or flac); the seeds are small files of that family.
+// the renderer's path: the strict structure check, format detection by content, the decoder
+// (libsndfile), and every sample read in the renderer's chunk size. The file's name ends as
+// OLMA_FUZZ_FAMILY says (wav, aiff, flac, w64, ogg, opus or mp3); the seeds are small files of
+// that family.
 #include "FuzzSupport.h"
 #include "InputFile.h"
 #include "RenderError.h"

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// A strict reading of an audio file's own structure, before the framework's reader sees it: the
-// framework's readers take a header's word for how long the audio is and fill what is missing
-// with silence, and they allocate what a header asks for. Files from anywhere go through this.
+// A strict reading of an audio file's own structure, before the decoder sees it: decoders take a
+// header's word for how long the audio is (a cut file reads as shorter, or padded with silence)
+// and step over damaged pages. Files from anywhere go through this.
 //
 // WAV (RIFF, RF64, Wave64) and AIFF/AIFC: every chunk lies inside the file, the format is one the
 // renderer reads (PCM 8–32 bit or float 32/64, one or two channels, 8–768 kHz), and the sample

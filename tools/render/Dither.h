@@ -21,10 +21,10 @@ private:
 };
 
 // An integer format's samples for the writer: each value rounded to the format's steps and limited
-// to its full scale (exact for what TpdfDither prepared), left-aligned in 32 bits as the framework's
-// writers take them. The framework's own float conversion scales by 2^31 - 1 and so writes every
-// positive value above half scale one step low (+32766 for +32767). Returns how many samples had to
-// be limited; `channels` points into `storage`.
+// to its full scale (exact for what TpdfDither prepared), left-aligned in 32 bits as the writers
+// take integers, which they then write exactly (a float conversion of their own could land a step
+// off: +32766 for +32767). Returns how many samples had to be limited; `channels` points into
+// `storage`.
 juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
                               std::vector<const int*>& channels);
 
