@@ -74,7 +74,9 @@ OLMA_VST3_PATH="$usr/lib/vst3/ZIV-OLMA.vst3" "$vst3_test" --gtest_filter='Vst3Ho
 OLMA_LV2_FOLDER="$usr/lib/lv2" OLMA_RENDER_PATH="$usr/bin/ziv-olma-render" "$lv2_test" >/dev/null \
   || fail "the packaged LV2 did not pass the LV2 host test"
 
-"$usr/bin/ziv-olma-render" --help | head -1 | grep -q '^usage: ziv-olma-render' || fail "ziv-olma-render --help"
+# The whole help first: a reader that stops after a line would end the writer by SIGPIPE.
+help=$("$usr/bin/ziv-olma-render" --help) || fail "ziv-olma-render --help failed"
+grep -q '^usage: ziv-olma-render' <<<"$help" || fail "ziv-olma-render --help"
 "$demo_voice" "$home/in.wav" 1 >/dev/null
 "$usr/bin/ziv-olma-render" "$home/in.wav" "$home/out.wav" --preset "Pop Shine" >/dev/null || fail "the packaged renderer failed"
 [ -s "$home/out.wav" ] || fail "the packaged renderer wrote nothing"
