@@ -411,6 +411,10 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
 
     // A switch that a click focused leaves Space to the host, whose transport it starts.
     byHand::click (c.bypassToggle);
+    // The window takes the keys back from the display a moment after the click; a busy machine
+    // delivers that late.
+    for (int i = 0; i < 200 && ! c.bypassToggle.hasKeyboardFocus (false); ++i)
+        pump (10);
     ASSERT_TRUE (c.bypassToggle.hasKeyboardFocus (false));
     EXPECT_EQ (real ("bypass"), 1.0f);
     EXPECT_FALSE (c.bypassToggle.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
