@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 #include "InputFile.h"
 #include "RenderError.h"
+#include "support/LibraryEncoded.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <sndfile.h>
 
 #include <cstdlib>
 
@@ -131,21 +131,10 @@ Bytes flac (int channels, int bits, int frames = 600)
 // A small file as libsndfile writes it (SF_FORMAT_… codes).
 Bytes libraryFile (int format, int channels, int frames, int rate = 48000)
 {
-    const juce::TemporaryFile temp;
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open (temp.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return {};
     std::vector<float> samples ((size_t) (frames * channels));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin (0.05f * (float) i);
-    sf_writef_float (file, samples.data(), frames);
-    sf_close (file);
-    juce::MemoryBlock bytes;
-    temp.getFile().loadFileAsData (bytes);
+    const auto bytes = encodedByLibrary (format, channels, rate, samples);
     return Bytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 

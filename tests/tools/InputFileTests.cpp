@@ -1,10 +1,10 @@
 // The renderer's inputs from anywhere: a damaged file is refused with its reason, a whole one reads whole.
 #include "InputFile.h"
 #include "RenderError.h"
+#include "support/LibraryEncoded.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 namespace
 {
@@ -65,23 +65,10 @@ juce::String openAndRead (const juce::MemoryBlock& bytes, const juce::String& na
 // `seconds` of a tone in a format libsndfile writes (SF_FORMAT_… codes), as its bytes.
 juce::MemoryBlock makeWithLibrary (int format, int channels, double seconds, int rate = 48000)
 {
-    const juce::TemporaryFile temp;
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open (temp.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return {};
-    const auto frames = (sf_count_t) (seconds * rate);
-    std::vector<float> samples ((size_t) (frames * channels));
+    std::vector<float> samples ((size_t) (seconds * rate) * (size_t) channels);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.3f * std::sin (0.013f * (float) (i / (size_t) channels)) + 0.05f * std::sin (0.31f * (float) i);
-    sf_writef_float (file, samples.data(), frames);
-    sf_close (file);
-    juce::MemoryBlock bytes;
-    temp.getFile().loadFileAsData (bytes);
-    return bytes;
+    return encodedByLibrary (format, channels, rate, samples);
 }
 
 // Where the first audio frame of a FLAC stream after its metadata starts: its sync code.

@@ -173,19 +173,13 @@ public:
 
     bool write (const float* const* source, int count) override
     {
-        floats.resize ((size_t) count * (size_t) channels);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < count; ++i)
-                floats[(size_t) i * (size_t) channels + (size_t) ch] = source[ch][i];
+        interleave (source, count, floats);
         return written (sf_writef_float (file, floats.data(), count), count);
     }
 
     bool writeIntegers (const int* const* source, int count) override
     {
-        ints.resize ((size_t) count * (size_t) channels);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < count; ++i)
-                ints[(size_t) i * (size_t) channels + (size_t) ch] = source[ch][i];
+        interleave (source, count, ints);
         return written (sf_writef_int (file, ints.data(), count), count);
     }
 
@@ -200,6 +194,16 @@ public:
     juce::String getError() const override { return error; }
 
 private:
+    // One array per channel into the frame-by-frame order the library takes.
+    template <typename Sample>
+    void interleave (const Sample* const* source, int count, std::vector<Sample>& into) const
+    {
+        into.resize ((size_t) count * (size_t) channels);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < count; ++i)
+                into[(size_t) i * (size_t) channels + (size_t) ch] = source[ch][i];
+    }
+
     bool written (sf_count_t done, int count)
     {
         if (done == count && sf_error (file) == SF_ERR_NO_ERROR)
