@@ -149,7 +149,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     const double rate = reader->sampleRate;
     const auto length = reader->frames;
     auto format = job.format.value_or (OutputFormat::like (reader->kind, job.container));
-    if (job.bitrateKbps > 0)
+    // --bitrate is for the MP3 and Opus outputs of a batch; its other outputs have none.
+    if (job.bitrateKbps > 0 && (format.container == OutputFormat::Container::mp3 || format.container == OutputFormat::Container::opus))
         format.bitrateKbps = job.bitrateKbps;
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();

@@ -154,8 +154,6 @@ std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int chann
         if (kbps < lowest || kbps > highest)
             return "MP3 at " + kHz + " takes " + juce::String (lowest) + " to " + juce::String (highest) + " kbps, not " + juce::String (kbps);
     }
-    if (bitrateKbps > 0 && ! (container == Container::opus || container == Container::mp3))
-        return "a bitrate is for MP3 and Opus only";
     return std::nullopt;
 }
 
