@@ -119,8 +119,14 @@ TEST (TruePeak, ReadsExactlyWhatTheLibraryReadsOverEverySample)
         {
             TruePeak meter (c.channels, c.rate);
             const size_t frames = c.audio.size() / (size_t) c.channels;
+            std::vector<std::vector<float>> planar ((size_t) c.channels, std::vector<float> (frames));
+            for (size_t i = 0; i < c.audio.size(); ++i)
+                planar[i % (size_t) c.channels][i / (size_t) c.channels] = c.audio[i];
             for (size_t start = 0; start < frames; start += chunk)
-                meter.add (c.audio.data() + start * (size_t) c.channels, std::min (chunk, frames - start));
+            {
+                const float* channelData[] = { planar[0].data() + start, planar.back().data() + start };
+                meter.add (channelData, std::min (chunk, frames - start));
+            }
             const double expected = libraryTruePeak (c.audio, c.channels, c.rate);
             // The library never reports less than the sample peak; neither does the renderer.
             EXPECT_EQ (std::max (meter.peak(), samplePeak (c.audio)), expected)

@@ -204,9 +204,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         peaksIn.emplace (channels, rate, false);
         peaksOut.emplace (channels, rate, true);
     }
-    // Files are read and written in chunks of whole blocks (about 32768 samples): far fewer calls
-    // into the file system than one per host block, with the same blocks through the processor.
-    const int chunkBlocks = juce::jmax (1, 32768 / blockSize);
+    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
+    // into the file system than one per host block, and small enough that a chunk, its copy and
+    // the measures' buffers stay in the processor's cache between their passes.
+    const int chunkBlocks = juce::jmax (1, 4096 / blockSize);
     InputChunks input (*reader, chunkBlocks * blockSize);
     auto& chunk = input.buffer();
     juce::MidiBuffer midi;

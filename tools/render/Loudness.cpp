@@ -32,20 +32,31 @@ void RenderLoudness::add (const juce::AudioBuffer<float>& input, const juce::Aud
     const float* inR = channels > 1 ? input.getReadPointer (1) : nullptr;
     const float* outL = output.getReadPointer (0);
     const float* outR = channels > 1 ? output.getReadPointer (1) : nullptr;
+    // Copies, so that the loop keeps them in registers.
+    const auto sh = weighting.shelf;
+    const auto hp = weighting.highPass;
+    History h = state;
+    Float4 sum = energy;
     for (int i = 0; i < frames; ++i)
     {
         const Float4 x = Float4::make (inL[i], inR != nullptr ? inR[i] : 0.0f, outL[i], outR != nullptr ? outR[i] : 0.0f);
-        const Float4 y = kWeightingStep (x, weighting, state);
-        energy = energy + y * y;
+        // Direct form I: each output waits only on the product with the one before (the
+        // transposed form, as the engine filters, waits on three operations per sample).
+        const Float4 y1 = (sh.b0 * x + sh.b1 * h.x1 + sh.b2 * h.x2 - sh.a2 * h.y2) - sh.a1 * h.y1;
+        const Float4 y2 = (hp.b0 * y1 + hp.b1 * h.y1 + hp.b2 * h.y2 - hp.a2 * h.z2) - hp.a1 * h.z1;
+        h = { x, h.x1, y1, h.y1, y2, h.z1 };
+        sum = sum + y2 * y2;
         if (++inPiece == pieceLength)
         {
             // Summed over the channels (each weighs 1): lanes 0 + 1 for the input, 2 + 3 for the output.
-            const Float4 upper = energy.upperPair();
-            pieces.push_back ({ (double) energy.lane0() + (double) energy.lane1(), (double) upper.lane0() + (double) upper.lane1() });
-            energy = Float4::splat (0.0f);
+            const Float4 upper = sum.upperPair();
+            pieces.push_back ({ (double) sum.lane0() + (double) sum.lane1(), (double) upper.lane0() + (double) upper.lane1() });
+            sum = Float4::splat (0.0f);
             inPiece = 0;
         }
     }
+    state = h;
+    energy = sum;
 }
 
 double RenderLoudness::integrated (int which) const
@@ -92,17 +103,8 @@ void PeakMeter::add (const juce::AudioBuffer<float>& audio, int frames)
         return;
     for (int ch = 0; ch < channels; ++ch)
         samplePeak = std::max (samplePeak, audio.getMagnitude (ch, 0, frames));
-    if (! truePeak)
-        return;
-    interleaved.resize ((size_t) frames * (size_t) channels);
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* in = audio.getReadPointer (ch);
-        float* out = interleaved.data() + ch;
-        for (int i = 0; i < frames; ++i)
-            out[(size_t) i * (size_t) channels] = in[i];
-    }
-    truePeak->add (interleaved.data(), (size_t) frames);
+    if (truePeak)
+        truePeak->add (audio.getArrayOfReadPointers(), (size_t) frames);
 }
 
 double PeakMeter::samplePeakDb() const

@@ -10,7 +10,7 @@
 #include <vector>
 
 // A render's integrated loudness (ITU-R BS.1770-4, as EBU R128 measures it), of its input and its
-// output at once: the engine's K-weighting on four lanes (input left and right, output left and
+// output at once: the engine's K-weighting design on four lanes (input left and right, output left and
 // right), 100 ms pieces, 400 ms blocks every 100 ms, the absolute gate at -70 LUFS and the relative
 // gate 10 LU below the loudness of the blocks above it. Mono is one front channel, as the standard
 // has it (so a mono file reads about 3 LU below the same signal in both channels). It reads within
@@ -31,8 +31,13 @@ public:
 private:
     double integrated (int which) const;
 
+    struct History
+    {
+        Float4 x1, x2, y1, y2, z1, z2;  // the last two inputs, shelf outputs and weighted outputs
+    };
+
     KWeighting weighting;
-    KWeightingState state;
+    History state { Float4::splat (0.0f), Float4::splat (0.0f), Float4::splat (0.0f), Float4::splat (0.0f), Float4::splat (0.0f), Float4::splat (0.0f) };
     Float4 energy = Float4::splat (0.0f);
     int channels, pieceLength, inPiece = 0;
     std::vector<std::array<double, 2>> pieces;  // each 100 ms piece's weighted energy, input and output
@@ -51,7 +56,6 @@ public:
 
 private:
     std::optional<TruePeak> truePeak;
-    std::vector<float> interleaved;
     float samplePeak = 0.0f;
     int channels;
 };
