@@ -107,6 +107,7 @@ void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
 
     refreshEngineSettings();
+    learnCapture.write (buffer.getArrayOfReadPointers(), channels, numSamples);  // the input, for Learn
     engine.process (buffer.getArrayOfWritePointers(), channels, numSamples);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/EditHistory.h"
+#include "CaptureRing.h"
 #include "EnhancerEngine.h"
 #include "presets/PresetManager.h"
 
@@ -39,6 +40,9 @@ public:
     PresetManager presetManager;
     AbSlots abSlots;
     EditHistory history { *this, presetManager, abSlots };
+
+    // The input as the audio thread receives it, while Learn listens.
+    CaptureRing learnCapture;
 
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }

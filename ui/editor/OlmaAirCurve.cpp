@@ -12,6 +12,21 @@ constexpr float lowestHz = 20.0f, decades = 3.0f;       // the axis: 20 Hz to 20
 constexpr float baselineAboveBottom = 46.0f;            // 0 dB
 constexpr float topMargin = 34.0f, shownRangeDb = 16.0f;  // the baseline to the top margin
 constexpr double highestFractionOfRate = 0.4999;        // the axis's top at low rates
+
+// The target's level at a band, relative to the 1-2 kHz bands: the balance over the presence
+// bands, the air balance over the air bands, and straight across between the reference and them.
+float targetDb (const LearnTarget& target, int band)
+{
+    const auto in = [band] (const auto& bands) { return std::find (bands.begin(), bands.end(), band) != bands.end(); };
+    if (in (VoiceBalance::presenceBands))
+        return target.balanceDb;
+    if (in (VoiceBalance::airBands))
+        return target.airBalanceDb;
+    const int last = VoiceBalance::referenceBands.back(), first = VoiceBalance::presenceBands.front();
+    if (band > last && band < first)
+        return target.balanceDb * (float) (band - last) / (float) (first - last);
+    return 0.0f;
+}
 } // namespace
 
 OlmaAirCurve::OlmaAirCurve()
@@ -69,10 +84,78 @@ juce::Point<float> OlmaAirCurve::pointOn (const EnhancerEngine::RequestedLift& l
     return { x, getBaseline() - lift.levelDb (frequencyAtX (x)) * getPixelsPerDb() };
 }
 
+void OlmaAirCurve::showVoice (const std::optional<Voice>& v)
+{
+    if (v == voice)
+        return;
+    voice = v;
+    repaint();
+}
+
+float OlmaAirCurve::xForHz (double hz) const
+{
+    const auto panel = getPanel();
+    return panel.getX() + (float) (std::log10 (hz / lowestHz) / decades) * panel.getWidth();
+}
+
+float OlmaAirCurve::yForBalance (float db) const
+{
+    // 0 dB (the voice's 1-2 kHz level) at the top of the curve's range.
+    return getBaseline() - (shownRangeDb + db) * getPixelsPerDb();
+}
+
+juce::Point<float> OlmaAirCurve::voicePoint (int band) const
+{
+    const auto b = (size_t) band;
+    return { xForHz (VoiceBalance::bandCentresHz[b]), yForBalance (voice ? voice->levelDb[b] : 0.0f) };
+}
+
+juce::Point<float> OlmaAirCurve::targetPoint (int band) const
+{
+    return { xForHz (VoiceBalance::bandCentresHz[(size_t) band]), yForBalance (voice ? targetDb (voice->target, band) : 0.0f) };
+}
+
 void OlmaAirCurve::paint (juce::Graphics& g)
 {
     picture.paint (g, *this, ziv::PictureKey::look(), [this] (ziv::Canvas& c) { drawPanel (c.g); });
-    ziv::drawWithin (g, getPanel().getSmallestIntegerContainer(), [&] { drawCurve (g); });
+    ziv::drawWithin (g, getPanel().getSmallestIntegerContainer(), [&]
+    {
+        if (voice)
+            drawVoice (g);
+        drawCurve (g);
+    });
+}
+
+void OlmaAirCurve::drawVoice (juce::Graphics& g)
+{
+    const auto& p = ziv::palette();
+    // The target: dashed, quiet.
+    g.setColour (p.text.withAlpha ((juce::uint8) 90));
+    for (int b = 0; b + 1 < VoiceBalance::bandCount; ++b)
+        screenPanel::fillDashedLine (g, targetPoint (b), targetPoint (b + 1), 1.2f, 4.0f, 3.0f, line, dashes);
+
+    // The voice: a line through the bands it has, a dot on each.
+    voiceLine.clear();
+    bool open = false;
+    for (int b = 0; b < VoiceBalance::bandCount; ++b)
+    {
+        if (! voice->present[(size_t) b])
+        {
+            open = false;
+            continue;
+        }
+        const auto point = voicePoint (b);
+        if (open)
+            voiceLine.lineTo (point);
+        else
+            voiceLine.startNewSubPath (point);
+        open = true;
+    }
+    g.setColour (p.textSecondary);
+    g.strokePath (voiceLine, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    for (int b = 0; b < VoiceBalance::bandCount; ++b)
+        if (voice->present[(size_t) b])
+            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (voicePoint (b)));
 }
 
 void OlmaAirCurve::drawPanel (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "OlmaScreen.h"
 
 #include "ScreenPanel.h"
+#include "common/Numbers.h"
 #include "processor/OlmaProcessor.h"
 #include "parameters/Parameters.h"
 #include "ui/design/Palette.h"
@@ -9,20 +10,29 @@ namespace
 {
 constexpr float corner = 12.0f;
 const juce::Rectangle<int> curvePanel { 26, 110, 300, 150 };  // and the guard's, as far from the right edge
+const juce::Rectangle<int> learnArea { 26, 272, 300, 28 };     // under the curve: the button, then its note
+constexpr int learnButtonWidth = 104, learnNoteGap = 10;
 constexpr float orbBelowMiddle = 4.0f;
 } // namespace
 
-OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r) : processor (p), readout (r)
+OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r)
+    : learner (p, p.learnCapture, p.history), processor (p), readout (r)
 {
     // In drawing order: the orb's particles pass over the panels' inner edges.
     addAndMakeVisible (curve);
     addAndMakeVisible (guard);
     addAndMakeVisible (orb);
-    setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (learnButton);
+    addAndMakeVisible (learnNote);
+    learnButton.setTitle ("Learn");
+    learnButton.setExplanation ("Listens to about 10 s of the voice, then sets Presence, Air and Silk for it");
+    learnButton.onClick = [this] { pressLearn(); };
+    setInterceptsMouseClicks (false, true);  // the screen itself is a picture; its button takes clicks
     setOpaque (true);
     showSettings();
 }
 
+// Learn listens only while its editor is open: closing the editor cancels it, setting nothing.
 OlmaScreen::~OlmaScreen() = default;
 
 void OlmaScreen::resized()
@@ -31,6 +41,8 @@ void OlmaScreen::resized()
     curve.setBounds (curvePanel.expanded (margin));
     guard.setBounds (curvePanel.withX (getWidth() - curvePanel.getRight()).expanded (margin));
     orb.placeAround ({ (float) getWidth() / 2.0f, (float) getHeight() / 2.0f + orbBelowMiddle });
+    learnButton.setBounds (learnArea.withWidth (learnButtonWidth));
+    learnNote.setBounds (learnArea.withTrimmedLeft (learnButtonWidth + learnNoteGap));
 }
 
 void OlmaScreen::showSettings()
@@ -48,6 +60,66 @@ void OlmaScreen::tick()
     showSettings();
     guard.push (readout.levelDb.load(), readout.guardThresholdDb.load());
     orb.push (readout.airGainDb.load());
+    showLearn();
+}
+
+void OlmaScreen::pressLearn()
+{
+    if (learner.isListening())
+    {
+        learner.cancel();
+        learnNote.setText ("Cancelled: nothing set");
+    }
+    else
+    {
+        learner.start (processor.getEngineSampleRate());
+    }
+    showLearn();
+}
+
+void OlmaScreen::showLearn()
+{
+    const bool finished = learner.update (processor.getEngineSampleRate());
+    if (learner.isListening())
+    {
+        learnButton.setProgress (learner.getProgress(), "listening");
+        const auto heard = juce::roundToInt (learner.getProgress() * Learner::voiceSecondsToHear);
+        learnNote.setText ("Listening: " + juce::String (heard) + " of " + juce::String (juce::roundToInt (Learner::voiceSecondsToHear))
+                           + " s of voice");
+    }
+    else
+    {
+        learnButton.setProgress (std::nullopt);
+        if (finished)
+        {
+            const auto& result = *learner.getResult();
+            juce::String text (result.outcomeText());
+            text = text.substring (0, 1).toUpperCase() + text.substring (1);
+            if (result.outcome == LearnProposal::Outcome::tooDark)
+                text << " (" << numbers::fixed (result.shortOfTargetDb, 1) << " dB below)";
+            learnNote.setText (text);
+        }
+    }
+
+    const auto& m = learner.getMeasure();
+    if (! m || m->activeFrames == 0)
+    {
+        curve.showVoice (std::nullopt);
+        return;
+    }
+    // Each band relative to the mean power of the 1-2 kHz bands.
+    double reference = 0;
+    for (const int b : VoiceBalance::referenceBands)
+        reference += std::pow (10.0, m->levelDb[(size_t) b] / 10.0);
+    const auto referenceDb = (float) (10.0 * std::log10 (reference / (double) VoiceBalance::referenceBands.size()));
+    OlmaAirCurve::Voice voice;
+    for (size_t b = 0; b < (size_t) VoiceBalance::bandCount; ++b)
+    {
+        voice.levelDb[b] = m->levelDb[b] - referenceDb;
+        voice.present[b] = m->present[b];
+    }
+    voice.target = learner.target;
+    curve.showVoice (voice);
 }
 
 void OlmaScreen::paint (juce::Graphics& g)

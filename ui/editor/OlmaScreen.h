@@ -2,14 +2,18 @@
 
 #include "OlmaAirCurve.h"
 #include "OlmaGuardPanel.h"
+#include "OlmaLearnNote.h"
 #include "OlmaOrb.h"
+#include "session/Learner.h"
+#include "ui/kit/ProgressButton.h"
 
 class OlmaProcessor;
 struct EngineReadout;
 
 // The animated display: the AIR CURVE panel, the orb and the CLEAN GUARD panel on a dark (or, in
-// the light theme, pale) rounded screen. Passive: the editor's timer calls tick(), which hands the
-// parts the readout and the settings they show; each part repaints what of it changed.
+// the light theme, pale) rounded screen, and under the curve the LEARN button with its note. The
+// editor's timer calls tick(), which hands the parts the readout and the settings they show (and
+// Learn what the audio thread captured); each part repaints what of it changed.
 //
 // The screen itself is opaque: its kept picture holds the backdrop it stands on (its parent's
 // paint at its border and corners), so that nothing behind it ever repaints with it.
@@ -30,9 +34,14 @@ public:
     OlmaAirCurve curve;
     OlmaGuardPanel guard;
     OlmaOrb orb;
+    ziv::ProgressButton learnButton { "LEARN", "CANCEL" };
+    OlmaLearnNote learnNote;
+    Learner learner;
 
 private:
     void showSettings();
+    void showLearn();
+    void pressLearn();
     void draw (ziv::Canvas&);
 
     OlmaProcessor& processor;

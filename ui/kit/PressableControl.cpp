@@ -48,12 +48,26 @@ void PressableControl::focusLost (FocusChangeType)
 
 std::unique_ptr<juce::AccessibilityHandler> PressableControl::createAccessibilityHandler()
 {
+    // The control's state text as a value that assistive technology reads but cannot set.
+    class StateValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit StateValue (PressableControl& c) : control (c) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return control.getStateText(); }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        PressableControl& control;
+    };
+
     class Handler : public juce::AccessibilityHandler
     {
     public:
         Handler (PressableControl& c, juce::AccessibilityRole r)
             : AccessibilityHandler (c, r, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&c] { c.press(); })
-                                                .addAction (juce::AccessibilityActionType::toggle, [&c] { c.press(); })),
+                                                .addAction (juce::AccessibilityActionType::toggle, [&c] { c.press(); }),
+                                    c.readsState ? Interfaces { std::make_unique<StateValue> (c) } : Interfaces {}),
               control (c)
         {
         }

@@ -27,6 +27,9 @@ public:
     virtual void press() = 0;
     // On or off for a switch; nothing for a plain button.
     virtual std::optional<bool> getSwitchState() const { return std::nullopt; }
+    // What the control is doing, for a control that runs something ("listening, 40 %"): read by
+    // assistive technology as its value. Empty for most.
+    virtual juce::String getStateText() const { return {}; }
     // The title, unless the control says more, then what the control does.
     juce::String getTooltip() override { return explained (getTitle()); }
 
@@ -39,6 +42,8 @@ protected:
     juce::String explained (const juce::String& nameAndState) const;
     // A press that began here counts wherever it is released (for controls that flip at once).
     bool pressOnAnyRelease = false;
+    // Assistive technology reads getStateText() as the control's value.
+    bool readsState = false;
 
 private:
     juce::AccessibilityRole role;

@@ -1,0 +1,107 @@
+#include "Learner.h"
+
+#include "parameters/ParameterValues.h"
+#include "parameters/Parameters.h"
+
+namespace
+{
+constexpr int readFrames = 4096;
+// The voice heard so far is measured this often (in seconds of audio): the progress and the trace.
+constexpr double measureEverySeconds = 0.25;
+
+juce::RangedAudioParameter* parameterWithID (juce::AudioProcessor& processor, const char* id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+            return ranged;
+    return nullptr;
+}
+} // namespace
+
+Learner::Learner (juce::AudioProcessor& p, CaptureRing& c, EditHistory& h) : processor (p), capture (c), history (h)
+{
+    left.resize ((size_t) readFrames);
+    right.resize ((size_t) readFrames);
+    mid.resize ((size_t) readFrames);
+}
+
+Learner::~Learner()
+{
+    cancel();
+}
+
+void Learner::start (double sampleRate)
+{
+    rate = sampleRate > 0 ? sampleRate : 48000.0;
+    const auto* clean = parameterWithID (processor, ParameterIDs::clean);
+    const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
+    balance = std::make_unique<VoiceBalance> (rate);
+    lift = std::make_unique<SpeechLift> (rate, 2, cleanGuard, balance->frameLength() / 2);
+    unmeasured = 0;
+    progress = 0;
+    measured.reset();
+    capture.arm();
+}
+
+void Learner::cancel()
+{
+    capture.disarm();
+    balance.reset();
+    lift.reset();
+    progress = 0;
+}
+
+bool Learner::update (double sampleRate)
+{
+    if (! isListening())
+        return false;
+    if (sampleRate > 0 && sampleRate != rate)
+    {
+        start (sampleRate);  // what was heard at the old rate no longer fits the filters
+        return false;
+    }
+
+    for (int n; (n = capture.read (left.data(), right.data(), readFrames)) > 0;)
+    {
+        for (int i = 0; i < n; ++i)
+            mid[(size_t) i] = 0.5f * (left[(size_t) i] + right[(size_t) i]);
+        balance->add (mid.data(), n);
+        const float* channels[] = { left.data(), right.data() };
+        lift->add (channels, n);
+        unmeasured += n;
+    }
+
+    if (unmeasured < (int) (measureEverySeconds * rate))
+        return false;
+    unmeasured = 0;
+    measured = balance->measure();
+    progress = (float) juce::jlimit (0.0, 1.0, measured->activeSeconds / voiceSecondsToHear);
+    if (progress < 1.0f)
+        return false;
+    finish();
+    return true;
+}
+
+void Learner::finish()
+{
+    capture.disarm();
+    result = proposeLearn (*measured, lift->summarise (measured->active, measured->liftedPower), target, rate);
+    balance.reset();
+    lift.reset();
+    if (result->setsValues())
+        apply (*result);
+}
+
+void Learner::apply (const LearnProposal& proposal)
+{
+    auto values = parameterValues::capture (processor);
+    const auto& parameters = processor.getParameters();
+    for (const auto& [id, value] : { std::pair { ParameterIDs::presence, proposal.presence }, { ParameterIDs::air, proposal.air },
+                                     { ParameterIDs::silk, proposal.silk } })
+        if (auto* p = parameterWithID (processor, id))
+            values[(size_t) parameters.indexOf (p)] = p->convertTo0to1 (100.0f * value);
+
+    history.beginStep ("Learn", false);
+    parameterValues::setAsGestures (processor, values);
+    history.endStep();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "EditHistory.h"
+
+#include "CaptureRing.h"
+#include "LearnProposal.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+// Learn in a session: listens to what the host plays (the processor's capture of its input),
+// measures the voice as it comes, and once about 10 s of voice is heard (pauses do not count)
+// proposes Presence, Air and Silk and sets them as one undo step ("Learn"), as host-notified
+// gestures, so in the A/B slot shown. Nothing of it is saved. Message thread only: its owner calls
+// update() from its timer, and the audio thread does no more than copy samples into the capture.
+class Learner
+{
+public:
+    static constexpr double voiceSecondsToHear = 10.0;
+
+    Learner (juce::AudioProcessor&, CaptureRing&, EditHistory&);
+    ~Learner();
+
+    // Starts listening afresh at the processor's rate; Clean Guard is taken as it is set now.
+    void start (double sampleRate);
+    // Stops listening and sets nothing (what was measured stays shown).
+    void cancel();
+    bool isListening() const noexcept { return balance != nullptr; }
+
+    // Measures what the audio thread captured since; finishes once enough voice is heard. A new
+    // sample rate starts the listening over. Returns true when a learn just finished.
+    bool update (double sampleRate);
+
+    // How much of the voice needed has been heard, 0..1.
+    float getProgress() const noexcept { return progress; }
+    // The voice as measured so far, or as the last learn measured it; none before.
+    const std::optional<VoiceBalance::Measure>& getMeasure() const noexcept { return measured; }
+    // The last finished learn's proposal; none before.
+    const std::optional<LearnProposal>& getResult() const noexcept { return result; }
+
+    LearnTarget target = LearnTarget::speech();
+
+private:
+    void finish();
+    void apply (const LearnProposal&);
+
+    juce::AudioProcessor& processor;
+    CaptureRing& capture;
+    EditHistory& history;
+
+    double rate = 0;
+    std::unique_ptr<VoiceBalance> balance;
+    std::unique_ptr<SpeechLift> lift;
+    std::vector<float> left, right, mid;
+    int unmeasured = 0;  // samples taken since the last measure
+    float progress = 0;
+    std::optional<VoiceBalance::Measure> measured;
+    std::optional<LearnProposal> result;
+
+    JUCE_DECLARE_NON_COPYABLE (Learner)
+};

@@ -1,0 +1,180 @@
+// The LEARN button, worked by hand while a voice plays through the processor on a thread of its
+// own, as a host's audio thread plays it.
+#include "support/RealInput.h"
+#include "support/ShownEditor.h"
+#include "support/TestVoice.h"
+
+#include <thread>
+
+namespace
+{
+// Plays a voice through the processor in blocks, four times faster than real time, until stopped.
+class Player
+{
+public:
+    Player (OlmaProcessor& p, const TestVoice& voice) : processor (p), samples (voice.make (24.0))
+    {
+        processor.prepareToPlay (voice.rate, blockSize);
+        thread = std::thread ([this, rate = voice.rate]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            for (size_t start = 0; ! stop; start = (start + blockSize) % (samples.size() - blockSize))
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, samples.data() + start, blockSize);
+                processor.processBlock (block, midi);
+                std::this_thread::sleep_for (std::chrono::microseconds ((int) (1.0e6 * blockSize / rate / 4.0)));
+            }
+        });
+    }
+
+    ~Player()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    static constexpr int blockSize = 512;
+    OlmaProcessor& processor;
+    std::vector<float> samples;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+struct LearnByHand : EditorFixture
+{
+    // Pumps the message loop until Learn stops listening, or `seconds` pass.
+    static bool waitWhileListening (OlmaScreen& screen, double seconds)
+    {
+        for (int i = 0; i < (int) (seconds * 20) && screen.learner.isListening(); ++i)
+            pump (50);
+        return ! screen.learner.isListening();
+    }
+};
+} // namespace
+
+TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepInTheShownSlot)
+{
+    RealInput hand;
+    ASSERT_TRUE (hand.available()) << "the display has no test extension for real input";
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    auto& screen = c.screen;
+
+    // B shown: Learn sets B and leaves A as it was.
+    byHand::click (c.header.abSwitch);
+    ASSERT_EQ (processor->abSlots.getShown(), AbSlots::Slot::b);
+    const float before[] = { real ("presence"), real ("air"), real ("silk"), real ("mix"), real ("trim") };
+
+    TestVoice voice;
+    voice.slopeDb = 8.0;  // darker than the target: Learn lifts it
+    Player player (*processor, voice);
+    hand.click (screen.learnButton);
+    ASSERT_TRUE (screen.learner.isListening());
+    EXPECT_TRUE (processor->learnCapture.isArmed());
+
+    // The ring fills as the voice is heard; the trace shows the voice against the target.
+    for (int i = 0; i < 200 && screen.learner.getProgress() < 0.3f; ++i)
+        pump (50);
+    ASSERT_TRUE (screen.learnButton.getProgress().has_value());
+    EXPECT_GE (*screen.learnButton.getProgress(), 0.3f);
+    EXPECT_TRUE (screen.learnButton.getTooltip().startsWith ("Learn: listening, ")) << screen.learnButton.getTooltip();
+    EXPECT_TRUE (screen.learnNote.getText().startsWith ("Listening: ")) << screen.learnNote.getText();
+    ASSERT_TRUE (screen.curve.getVoice().has_value());
+
+    ASSERT_TRUE (waitWhileListening (screen, 30.0)) << "Learn never finished";
+    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_FALSE (screen.learnButton.getProgress().has_value());
+    const auto& result = screen.learner.getResult();
+    ASSERT_TRUE (result.has_value());
+    ASSERT_EQ (result->outcome, LearnProposal::Outcome::lifted) << result->outcomeText();
+    EXPECT_EQ (screen.learnNote.getText(), "Lifted to the target");
+
+    // Presence, Air and Silk as proposed (to the parameters' steps); Mix and Trim as they were.
+    EXPECT_NEAR (real ("presence"), 100.0f * result->presence, 0.51f);
+    EXPECT_NEAR (real ("air"), 100.0f * result->air, 0.51f);
+    EXPECT_NEAR (real ("silk"), 100.0f * result->silk, 0.51f);
+    EXPECT_GT (real ("air") + real ("presence"), before[0] + before[1]);
+    EXPECT_EQ (real ("mix"), before[3]);
+    EXPECT_EQ (real ("trim"), before[4]);
+
+    // One undo step takes all three back; redo brings them again.
+    EXPECT_EQ (processor->history.getUndoDescription(), "Learn");
+    const float learned[] = { real ("presence"), real ("air"), real ("silk") };
+    ASSERT_TRUE (processor->history.undo());
+    EXPECT_EQ (real ("presence"), before[0]);
+    EXPECT_EQ (real ("air"), before[1]);
+    EXPECT_EQ (real ("silk"), before[2]);
+    ASSERT_TRUE (processor->history.redo());
+    EXPECT_EQ (real ("presence"), learned[0]);
+    EXPECT_EQ (real ("air"), learned[1]);
+
+    // A is as it was; B keeps what Learn set.
+    byHand::click (c.header.abSwitch);
+    EXPECT_EQ (real ("presence"), before[0]);
+    EXPECT_EQ (real ("air"), before[1]);
+    byHand::click (c.header.abSwitch);
+    EXPECT_EQ (real ("air"), learned[1]);
+}
+
+TEST_F (LearnByHand, ASecondClickCancelsAndTheKeysWorkItToo)
+{
+    RealInput hand;
+    ASSERT_TRUE (hand.available()) << "the display has no test extension for real input";
+    ShownEditor shown (*processor);
+    auto& screen = shown.content().screen;
+    const float air = real ("air");
+    const auto undo = processor->history.getUndoDescription();
+
+    TestVoice voice;
+    voice.slopeDb = 8.0;
+    Player player (*processor, voice);
+    hand.click (screen.learnButton);
+    for (int i = 0; i < 200 && screen.learner.getProgress() < 0.2f; ++i)
+        pump (50);
+    ASSERT_GE (screen.learner.getProgress(), 0.2f);
+    hand.click (screen.learnButton);
+    EXPECT_FALSE (screen.learner.isListening());
+    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_EQ (screen.learnNote.getText(), "Cancelled: nothing set");
+    pump (500);
+    EXPECT_EQ (real ("air"), air);
+    EXPECT_EQ (processor->history.getUndoDescription(), undo);
+
+    // From the keyboard: Tab to the button, Space starts, Return cancels.
+    screen.learnButton.grabKeyboardFocus();
+    byHand::key (shown.window, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    byHand::key (shown.window, juce::KeyPress::tabKey);
+    ASSERT_TRUE (screen.learnButton.hasKeyboardFocus (false));
+    byHand::key (shown.window, juce::KeyPress::spaceKey);
+    EXPECT_TRUE (screen.learner.isListening());
+    auto* handler = screen.learnButton.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "Learn");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_TRUE (handler->getValueInterface()->getCurrentValueAsString().startsWith ("listening, "));
+    byHand::key (shown.window, juce::KeyPress::returnKey);
+    EXPECT_FALSE (screen.learner.isListening());
+    EXPECT_EQ (real ("air"), air);
+}
+
+TEST_F (LearnByHand, ClosingTheEditorWhileListeningSetsNothing)
+{
+    TestVoice voice;
+    voice.slopeDb = 8.0;
+    const float air = real ("air");
+    {
+        Player player (*processor, voice);
+        ShownEditor shown (*processor);
+        auto& screen = shown.content().screen;
+        byHand::click (screen.learnButton);
+        for (int i = 0; i < 200 && screen.learner.getProgress() < 0.5f; ++i)
+            pump (50);
+        ASSERT_GE (screen.learner.getProgress(), 0.5f);
+    }
+    EXPECT_FALSE (processor->learnCapture.isArmed());
+    pump (200);
+    EXPECT_EQ (real ("air"), air);
+}
