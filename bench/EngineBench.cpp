@@ -1,3 +1,4 @@
+#include "CaptureRing.h"
 #include "EnhancerEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ void flushDenormals()
 
 enum class Judging { none, listen, match, matchedBypass };
 
-void runEngine (benchmark::State& state, int channels, bool stereoAir, Judging judging = Judging::none)
+void runEngine (benchmark::State& state, int channels, bool stereoAir, Judging judging = Judging::none, bool learning = false)
 {
     flushDenormals();
     EnhancerEngine engine;
@@ -51,14 +52,25 @@ void runEngine (benchmark::State& state, int channels, bool stereoAir, Judging j
     for (int ch = 0; ch < channels; ++ch)
         pointers[(size_t) ch] = block[(size_t) ch].data();
 
+    // While Learn listens, the audio thread also copies each block's input into the capture, as
+    // the processor does; the capture is emptied every 200 blocks (as a reader would), so that it
+    // copies rather than drops.
+    CaptureRing capture;
+    if (learning)
+        capture.arm();
+    int blocks = 0;
+
     // The copy into the block (about 1 % of the time) is timed too.
     int position = 0;
     for (auto _ : state)
     {
+        if (learning && ++blocks % 200 == 0)
+            capture.arm();
         for (int ch = 0; ch < channels; ++ch)
             std::copy_n (source[(size_t) ch].begin() + position, blockSize, block[(size_t) ch].begin());
         position = (position + blockSize) % (length - blockSize);
 
+        capture.write (pointers.data(), channels, blockSize);
         engine.process (pointers.data(), channels, blockSize);
         benchmark::DoNotOptimize (block[0][0]);
     }
@@ -74,6 +86,8 @@ void Mono (benchmark::State& state)                { runEngine (state, 1, false)
 void StereoListening (benchmark::State& state)     { runEngine (state, 2, true, Judging::listen); }
 void StereoMatching (benchmark::State& state)      { runEngine (state, 2, true, Judging::match); }
 void StereoMatchedBypass (benchmark::State& state) { runEngine (state, 2, true, Judging::matchedBypass); }
+// Learn listening: the block's input copied into the capture too (target: at most 10 % more).
+void StereoLearning (benchmark::State& state)      { runEngine (state, 2, true, Judging::none, true); }
 } // namespace
 
 BENCHMARK (StereoWithStereoAir)->MinTime (1.0);
@@ -81,5 +95,6 @@ BENCHMARK (Mono)->MinTime (1.0);
 BENCHMARK (StereoListening)->MinTime (1.0);
 BENCHMARK (StereoMatching)->MinTime (1.0);
 BENCHMARK (StereoMatchedBypass)->MinTime (1.0);
+BENCHMARK (StereoLearning)->MinTime (1.0);
 
 BENCHMARK_MAIN();

@@ -83,3 +83,30 @@ TEST_F (EditorReview, RendersListenOnAndSlotBShown)
         }
     }
 }
+
+TEST_F (EditorReview, RendersLearnListeningAndDone)
+{
+    // The LEARN button's ring part-filled with the voice's trace behind the curve, then what Learn
+    // set, with its note.
+    ThemeGuard guard;
+    OlmaProcessor processor;
+    OlmaEditor editor (processor);
+    auto& screen = editor.getContent()->screen;
+    processor.prepareToPlay (48000, 1584);
+    screen.learnButton.press();
+    play (processor, editor, 5.0);
+    ASSERT_TRUE (screen.learner.isListening());
+    for (bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        render::saveForReview (render::component (editor), juce::String ("editor-learning-") + (light ? "light" : "dark"));
+    }
+    play (processor, editor, 12.0);
+    ASSERT_FALSE (screen.learner.isListening());
+    ASSERT_TRUE (screen.curve.getVoice().has_value());
+    for (bool light : { false, true })
+    {
+        ziv::lightTheme = light;
+        render::saveForReview (render::component (editor), juce::String ("editor-learned-") + (light ? "light" : "dark"));
+    }
+}

@@ -383,7 +383,7 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
     ShownEditor shown (*processor);
     auto& c = shown.content();
     const std::vector<juce::Component*> expected { &c.header.abSwitch, &c.header.copyButton, &c.header.presetBox, &c.header.prevButton,
-                                                   &c.header.nextButton, &c.header.themeToggle, &c.header.gearButton, &c.presenceKnob.slider,
+                                                   &c.header.nextButton, &c.header.themeToggle, &c.header.gearButton, &c.screen.learnButton, &c.presenceKnob.slider,
                                                    &c.airKnob.slider, &c.silkKnob.slider, &c.trimKnob.slider, &c.mixKnob.slider, &c.cleanToggle,
                                                    &c.stereoToggle, &c.bypassToggle, &c.matchToggle, &c.listenToggle };
 
@@ -477,6 +477,7 @@ TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
         { &c.header.themeToggle, juce::AccessibilityRole::toggleButton, "Light theme" },
         { &c.header.gearButton, juce::AccessibilityRole::button, "Undo and redo" },
         { &c.header.presetBox, juce::AccessibilityRole::button, "Preset: Default" },
+        { &c.screen.learnButton, juce::AccessibilityRole::button, "Learn" },
     };
     for (const auto& expected : controls)
     {

@@ -264,13 +264,18 @@ TEST_F (Screen, ParticlesAreTheSameInEveryEditor)
         EXPECT_GE (a.speed, 0.2f);
         EXPECT_LE (a.speed, 1.0f);
     }
-    for (juce::Component* c : std::initializer_list<juce::Component*> { screen.get(), &orb(), &guard(), &screen->curve })
+    // The screen is a picture: of it, only the LEARN button takes clicks.
+    for (juce::Component* c : std::initializer_list<juce::Component*> { screen.get(), &orb(), &guard(), &screen->curve, &screen->learnNote })
     {
         bool self = true, children = true;
         c->getInterceptsMouseClicks (self, children);
         EXPECT_FALSE (self);
-        EXPECT_FALSE (children);
+        EXPECT_EQ (children, c == screen.get());
     }
+    screen->setVisible (true);
+    const auto centre = screen->getLocalBounds().getCentre();
+    EXPECT_EQ (screen->getComponentAt (centre), nullptr);
+    EXPECT_EQ (screen->getComponentAt (screen->learnButton.getBounds().getCentre()), &screen->learnButton);
 }
 
 TEST_F (Screen, ThemesSwapTheLook)
