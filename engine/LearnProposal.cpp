@@ -48,6 +48,19 @@ struct Prediction
 };
 } // namespace
 
+float LearnTarget::bandDb (int band) const noexcept
+{
+    const auto in = [band] (const auto& bands) { return std::find (bands.begin(), bands.end(), band) != bands.end(); };
+    if (in (VoiceBalance::presenceBands))
+        return balanceDb;
+    if (in (VoiceBalance::airBands))
+        return airBalanceDb;
+    const int last = VoiceBalance::referenceBands.back(), first = VoiceBalance::presenceBands.front();
+    if (band > last && band < first)
+        return balanceDb * (float) (band - last) / (float) (first - last);
+    return 0.0f;
+}
+
 const char* LearnProposal::outcomeText() const noexcept
 {
     switch (outcome)

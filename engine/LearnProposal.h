@@ -18,6 +18,11 @@ struct LearnTarget
     static LearnTarget speech() noexcept { return { -7.0f, -10.0f }; }
     // A balance given in dB; the air bands keep the speech spectra's 3 dB below it.
     static LearnTarget balance (float balanceDb) noexcept { return { balanceDb, balanceDb - 3.0f }; }
+
+    // The target's level at a band against the 1-2 kHz bands (as VoiceBalance::Measure::relativeDb):
+    // the balance over the presence bands, the air balance over the air bands, 0 over the
+    // reference, and straight across between the reference and the presence bands.
+    float bandDb (int band) const noexcept;
 };
 
 struct LearnProposal

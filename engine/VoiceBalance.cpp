@@ -165,8 +165,9 @@ VoiceBalance::Measure VoiceBalance::measure() const
     const double reference = meanPower (m.levelDb, referenceBands, m.present, referenceCount);
     const double presence = meanPower (m.levelDb, presenceBands, m.present, presenceCount);
     const double air = meanPower (m.levelDb, airBands, m.present, airCount);
-    m.balanceDb = toDb (presence) - toDb (reference);
+    m.referenceDb = toDb (reference);
+    m.balanceDb = toDb (presence) - m.referenceDb;
     m.hasAir = airCount > 0;
-    m.airBalanceDb = m.hasAir ? toDb (air) - toDb (reference) : 0.0f;
+    m.airBalanceDb = m.hasAir ? toDb (air) - m.referenceDb : 0.0f;
     return m;
 }

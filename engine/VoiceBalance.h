@@ -3,6 +3,7 @@
 #include "PowerSpectrum.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // What Learn measures of a voice: the third-octave band powers of its mid signal from 1 to 16 kHz,
@@ -48,10 +49,14 @@ public:
         std::array<std::array<float, partsPerBand>, bandCount> partShare {};  // how the band's power splits across its thirds
         std::array<float, bandCount> floorDb {};   // the band's floor over all frames
         std::array<float, bandCount> depthDb {};   // level above floor: how much voice the band holds
+        float referenceDb = 0;                     // the mean power of the 1-2 kHz bands
         float balanceDb = 0, airBalanceDb = 0;     // air balance over the air bands present; 0 when none is
         bool hasAir = false;                       // an air band is present at all
         std::vector<bool> active;                  // which frames the voice sounds in
         std::vector<float> liftedPower;            // each frame's power in the bands a lift reaches (4 to 16 kHz)
+
+        // A band's level against the 1-2 kHz bands: the voice's balance, band by band.
+        float relativeDb (int band) const noexcept { return levelDb[(std::size_t) band] - referenceDb; }
     };
     Measure measure() const;
 

@@ -8,7 +8,10 @@
 #include "DemoVoice.h"
 #include "engine/Signals.h"
 #include "support/TestVoice.h"
+#include "BalancePlot.h"
 #include "LearnFile.h"
+#include "ReadoutPlot.h"
+#include "common/ProductInfo.h"
 
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -381,14 +384,39 @@ TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
     ASSERT_EQ (run ({ input.getFullPathName(), noAir.getFullPathName(), "--learn", "--set", "air=0", "--set", "presence=0" }).exitCode, 0);
     EXPECT_LT (maxDifference (readAudio (noAir), readAudio (input)), 0.02f) << "no lift left";
 
-    // A target of its own, and the report.
+    // A target of its own, the report, and the plot.
     ASSERT_EQ (run ({ input.getFullPathName(), "--out-dir", file ("out").getFullPathName(), "--learn", "--target", "-5",
-                      "--report", file ("r.jsonl").getFullPathName() }).exitCode, 0);
+                      "--report", file ("r.jsonl").getFullPathName(), "--plot" }).exitCode, 0);
     const auto record = juce::JSON::parse (file ("r.jsonl").loadFileAsString().trim());
     EXPECT_EQ ((double) record["target_balance_db"], -5.0);
     EXPECT_GT ((double) record["learned_presence"] + (double) record["learned_air"], 0.0);
     EXPECT_NEAR ((double) record["balance_out_db"], -5.0, 1.5);
     EXPECT_LT ((double) record["balance_in_db"], -7.0);
+
+    // Below what the enhancer did, the plot shows the balance: the output's line (the primary
+    // accent) lies above the input's (the secondary) over the presence bands, Learn having lifted them.
+    const auto picture = juce::ImageFileFormat::loadFrom (file ("out").getChildFile ("voice.wav.png"));
+    ASSERT_EQ (picture.getHeight(), ReadoutPlot::height + balancePlot::height);
+    const auto meanRowOf = [&] (juce::Colour colour, int x0, int x1)
+    {
+        double sum = 0;
+        int count = 0;
+        for (int y = ReadoutPlot::height; y < picture.getHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (const auto c = picture.getPixelAt (x, y); std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen())
+                                                                  + std::abs (c.getBlue() - colour.getBlue()) < 24)
+                {
+                    sum += y;
+                    ++count;
+                }
+        return count > 20 ? sum / count : -1.0;
+    };
+    const int presenceFrom = balancePlot::width * 6 / VoiceBalance::bandCount, presenceTo = balancePlot::width * 10 / VoiceBalance::bandCount;
+    const double in = meanRowOf (juce::Colour (product::secondaryAccent), presenceFrom, presenceTo);
+    const double out = meanRowOf (juce::Colour (product::primaryAccent), presenceFrom, presenceTo);
+    ASSERT_GT (in, 0.0) << "no input line";
+    ASSERT_GT (out, 0.0) << "no output line";
+    EXPECT_LT (out, in - 5.0);
 
     // Bad arguments: a target without learning, a target that is no number.
     EXPECT_EQ (run ({ input.getFullPathName(), output.getFullPathName(), "--target", "-5" }).exitCode, 2);

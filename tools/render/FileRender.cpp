@@ -2,6 +2,7 @@
 
 #include "AudioFileCheck.h"
 #include "Dither.h"
+#include "BalancePlot.h"
 #include "Loudness.h"
 #include "ReadoutPlot.h"
 
@@ -291,12 +292,17 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
     writer.reset();
 
+    if (outputBalance)
+        result.outputBalance = outputBalance->measure();
+
     // The audio first, its side files after: a failure never leaves new side files beside old audio.
     std::unique_ptr<PendingFile> png;
     if (plot != nullptr)
     {
         png = std::make_unique<PendingFile> (job.plot);
-        if (! juce::PNGImageFormat().writeImageToStream (plot->draw(), png->stream()))
+        // With Learn, what it saw and did below what the enhancer did.
+        const auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
+        if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
             throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
     }
     audio.commit ([&] (const juce::File& written) { return verifyAudio (written, job.output, format, length, channels, rate); });
@@ -304,8 +310,6 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         readout->commit();
     if (png != nullptr)
         png->commit();
-    if (outputBalance)
-        result.outputBalance = outputBalance->measure();
     if (loudness)
         result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
                                            loudness->outputLufs(), peaksOut->truePeakDb(),

@@ -13,20 +13,6 @@ constexpr float baselineAboveBottom = 46.0f;            // 0 dB
 constexpr float topMargin = 34.0f, shownRangeDb = 16.0f;  // the baseline to the top margin
 constexpr double highestFractionOfRate = 0.4999;        // the axis's top at low rates
 
-// The target's level at a band, relative to the 1-2 kHz bands: the balance over the presence
-// bands, the air balance over the air bands, and straight across between the reference and them.
-float targetDb (const LearnTarget& target, int band)
-{
-    const auto in = [band] (const auto& bands) { return std::find (bands.begin(), bands.end(), band) != bands.end(); };
-    if (in (VoiceBalance::presenceBands))
-        return target.balanceDb;
-    if (in (VoiceBalance::airBands))
-        return target.airBalanceDb;
-    const int last = VoiceBalance::referenceBands.back(), first = VoiceBalance::presenceBands.front();
-    if (band > last && band < first)
-        return target.balanceDb * (float) (band - last) / (float) (first - last);
-    return 0.0f;
-}
 } // namespace
 
 OlmaAirCurve::OlmaAirCurve()
@@ -112,7 +98,7 @@ juce::Point<float> OlmaAirCurve::voicePoint (int band) const
 
 juce::Point<float> OlmaAirCurve::targetPoint (int band) const
 {
-    return { xForHz (VoiceBalance::bandCentresHz[(size_t) band]), yForBalance (voice ? targetDb (voice->target, band) : 0.0f) };
+    return { xForHz (VoiceBalance::bandCentresHz[(size_t) band]), yForBalance (voice ? voice->target.bandDb (band) : 0.0f) };
 }
 
 void OlmaAirCurve::paint (juce::Graphics& g)

@@ -107,16 +107,11 @@ void OlmaScreen::showLearn()
         curve.showVoice (std::nullopt);
         return;
     }
-    // Each band relative to the mean power of the 1-2 kHz bands.
-    double reference = 0;
-    for (const int b : VoiceBalance::referenceBands)
-        reference += std::pow (10.0, m->levelDb[(size_t) b] / 10.0);
-    const auto referenceDb = (float) (10.0 * std::log10 (reference / (double) VoiceBalance::referenceBands.size()));
     OlmaAirCurve::Voice voice;
-    for (size_t b = 0; b < (size_t) VoiceBalance::bandCount; ++b)
+    for (int b = 0; b < VoiceBalance::bandCount; ++b)
     {
-        voice.levelDb[b] = m->levelDb[b] - referenceDb;
-        voice.present[b] = m->present[b];
+        voice.levelDb[(size_t) b] = m->relativeDb (b);
+        voice.present[(size_t) b] = m->present[(size_t) b];
     }
     voice.target = learner.target;
     curve.showVoice (voice);
