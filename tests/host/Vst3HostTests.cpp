@@ -64,7 +64,7 @@ TEST_F (Vst3Host, ScanFindsOneEqEffectByDorim)
 {
     EXPECT_EQ (description.name, "ZIV-OLMA");
     EXPECT_EQ (description.manufacturerName, "DORIM");
-    EXPECT_EQ (description.version, "1.1.0");
+    EXPECT_EQ (description.version, "1.2.0");
     EXPECT_EQ (description.category, "Fx|EQ");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.pluginFormatName, "VST3");
@@ -180,7 +180,7 @@ TEST_F (Vst3Host, StateRestoresValuesAndPresetName)
     const auto restored = pluginState (*second);
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getStringAttribute ("preset"), "Wide Air");
-    EXPECT_EQ (restored->getStringAttribute ("version"), "1.1.0");
+    EXPECT_EQ (restored->getStringAttribute ("version"), "1.2.0");
 }
 
 TEST_F (Vst3Host, EveryProgramTheHostChoosesIsApplied)

@@ -42,7 +42,7 @@ TEST_F (Processor, FreshStateHasTheTreeThePresetAndTheVersion)
     EXPECT_EQ (xml->getAttributeName (0), "preset");
     EXPECT_EQ (xml->getAttributeValue (0), "Default");
     EXPECT_EQ (xml->getAttributeName (1), "version");
-    EXPECT_EQ (xml->getAttributeValue (1), "1.1.0");
+    EXPECT_EQ (xml->getAttributeValue (1), "1.2.0");
     int params = 0;
     for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
         params += child != nullptr ? 1 : 0;
