@@ -18,6 +18,8 @@ struct Float4
 
     static Float4 make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Float4 splat (float x) noexcept                            { return { _mm_set1_ps (x) }; }
+    static Float4 load (const float* p) noexcept                      { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept                              { _mm_storeu_ps (p, v); }
     float lane0() const noexcept                                      { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     // Lanes 2 and 3 moved down to lanes 0 and 1.
@@ -43,6 +45,8 @@ struct Float4
 
     static Float4 make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     static Float4 splat (float x) noexcept                            { return { { x, x, x, x } }; }
+    static Float4 load (const float* p) noexcept                      { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept                              { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     float lane0() const noexcept                                      { return v[0]; }
     float lane1() const noexcept                                      { return v[1]; }
     Float4 upperPair() const noexcept                                 { return { { v[2], v[3], v[2], v[3] } }; }

@@ -19,5 +19,6 @@ public:
 private:
     int length;
     std::vector<float> window, cosines, sines, re, im;
+    std::vector<float> stageCosines, stageSines;  // each stage's twiddles in the order its butterflies take them
     std::vector<int> bitReversed;
 };

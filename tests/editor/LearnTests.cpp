@@ -79,7 +79,7 @@ TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepIn
     for (int i = 0; i < 200 && screen.learner.getProgress() < 0.3f; ++i)
         pump (50);
     ASSERT_TRUE (screen.learnButton.getProgress().has_value());
-    EXPECT_GE (*screen.learnButton.getProgress(), 0.3f);
+    EXPECT_NEAR (*screen.learnButton.getProgress(), screen.learner.getProgress(), 0.006f);  // shown to the percent
     EXPECT_TRUE (screen.learnButton.getTooltip().startsWith ("Learn: listening, ")) << screen.learnButton.getTooltip();
     EXPECT_TRUE (screen.learnNote.getText().startsWith ("Listening: ")) << screen.learnNote.getText();
     ASSERT_TRUE (screen.curve.getVoice().has_value());
