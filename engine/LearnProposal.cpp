@@ -95,8 +95,13 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
     p.silk = std::clamp (0.2f + lift.harshness(), 0.2f, 0.8f);
     const float presenceScale = std::max (0.0f, lift.presenceScale (p.silk));
     const float airScale = std::max (0.0f, lift.airScale (p.silk));
+    // Air is withheld where the air bands are there but hold no voice (above the voice's own
+    // bandwidth, or only hiss): it would lift noise. Where the recording has no air band at all
+    // (22.05 kHz and below), Air lifts only bands below, which the balance weighs.
     const auto air = meanDb (m, VoiceBalance::airBands, noLift);
-    p.airWithheld = ! air.has_value();
+    const bool airBandsThere = std::any_of (VoiceBalance::airBands.begin(), VoiceBalance::airBands.end(),
+                                            [&m] (int b) { return m.present[(size_t) b]; });
+    p.airWithheld = airBandsThere && ! air.has_value();
 
     const auto predict = [&] (float presenceSetting, float airSetting)
     {
@@ -117,14 +122,14 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Su
     const auto error = [&] (const Prediction& q)
     {
         const float e = q.balanceDb - target.balanceDb;
-        const float a = p.airWithheld ? 0.0f : q.airBalanceDb - target.airBalanceDb;
+        const float a = air ? q.airBalanceDb - target.airBalanceDb : 0.0f;
         return e * e + a * a;
     };
 
     const auto none = predict (0, 0);
     p.predictedBalanceDb = none.balanceDb;
     p.predictedAirBalanceDb = none.airBalanceDb;
-    if (none.balanceDb >= target.balanceDb && (p.airWithheld || none.airBalanceDb >= target.airBalanceDb))
+    if (none.balanceDb >= target.balanceDb && (! air || none.airBalanceDb >= target.airBalanceDb))
     {
         p.outcome = LearnProposal::Outcome::alreadyBright;
         return p;

@@ -42,7 +42,7 @@ struct LearnProposal
     LearnTarget target;
     float predictedBalanceDb = 0, predictedAirBalanceDb = 0;
     float shortOfTargetDb = 0;
-    bool airWithheld = false;  // the air bands hold no voice (above the recording's bandwidth, or only hiss): no Air
+    bool airWithheld = false;  // the air bands are there but hold no voice (above the voice's bandwidth, or only hiss): no Air
 
     // "already bright: no lift needed", "too dark to reach the target: the most lift", ...
     const char* outcomeText() const noexcept;

@@ -422,3 +422,86 @@ TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
     EXPECT_EQ (run ({ input.getFullPathName(), output.getFullPathName(), "--target", "-5" }).exitCode, 2);
     EXPECT_EQ (run ({ "--learn-only", input.getFullPathName(), "--target", "loud" }).exitCode, 2);
 }
+
+TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
+{
+    // Speech synthesis (espeak-ng, 22.05 kHz: nothing above 11 kHz, so no air band) in four voices,
+    // each darkened and brightened with a high shelf at 3 kHz, with and without hiss; rendered with
+    // what Learn proposed, every variant that starts below the target ends within 1.5 dB of it,
+    // the variants of one voice within 1.5 dB of each other, and none rises above the target.
+    const char* const voices[] = { "en+m3", "en+f3", "en-us+m1", "de+f2" };
+    const char* const text = "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore, and the shells "
+                             "she sells are surely seashells. Peter Piper picked a peck of pickled peppers, and a peck of "
+                             "pickled peppers Peter Piper picked.";
+    const float target = LearnTarget::speech().balanceDb;
+    for (const auto* voiceName : voices)
+    {
+        const auto spoken = file (juce::String (voiceName) + ".wav");
+        juce::ChildProcess espeak;
+        ASSERT_TRUE (espeak.start (juce::StringArray { "espeak-ng", "-v", voiceName, "-s", "150", "-w", spoken.getFullPathName(), text }))
+            << "espeak-ng is missing (scripts/setup.sh installs it)";
+        espeak.waitForProcessToFinish (60000);
+        double rate = 0;
+        const auto speech = readAudio (spoken, &rate);
+        ASSERT_GT (speech.getNumSamples(), (int) (8 * rate)) << voiceName;
+
+        std::vector<double> endings;
+        for (const float shelfDb : { -4.0f, 0.0f, 4.0f })
+            for (const bool hiss : { false, true })
+            {
+                // The shelf (RBJ's high shelf, S = 1), then hiss 45 dB below the speech's peak.
+                const double A = std::pow (10.0, shelfDb / 40.0), w = 2.0 * juce::MathConstants<double>::pi * 3000.0 / rate;
+                const double alpha = std::sin (w) / 2.0 * std::sqrt (2.0), c = std::cos (w), root = 2.0 * std::sqrt (A) * alpha;
+                const double a0 = (A + 1) - (A - 1) * c + root;
+                const double b0 = A * ((A + 1) + (A - 1) * c + root) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
+                             b2 = A * ((A + 1) + (A - 1) * c - root) / a0, a1 = 2 * ((A - 1) - (A + 1) * c) / a0,
+                             a2 = ((A + 1) - (A - 1) * c - root) / a0;
+                juce::AudioBuffer<float> variant (1, speech.getNumSamples());
+                const float peak = speech.getMagnitude (0, 0, speech.getNumSamples());
+                double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+                uint32_t noise = 1;
+                for (int i = 0; i < speech.getNumSamples(); ++i)
+                {
+                    const double x = speech.getSample (0, i);
+                    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+                    x2 = x1;
+                    x1 = x;
+                    y2 = y1;
+                    y1 = y;
+                    noise = noise * 1664525u + 1013904223u;
+                    const float n = hiss ? peak * 0.0056f * ((float) (noise >> 8) / 8388608.0f - 1.0f) : 0.0f;
+                    variant.setSample (0, i, (float) y * 0.5f + n);
+                }
+                const auto name = juce::String (voiceName) + "_" + juce::String ((int) shelfDb) + (hiss ? "_hiss" : "");
+                const auto in = file (name + ".wav"), out = file (name + "-learned.wav");
+                {
+                    auto stream = std::make_unique<juce::FileOutputStream> (in);
+                    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+                    ASSERT_NE (writer, nullptr);
+                    stream.release();
+                    writer->writeFromAudioSampleBuffer (variant, 0, variant.getNumSamples());
+                }
+                VoiceBalance before (rate);
+                before.add (variant.getReadPointer (0), variant.getNumSamples());
+                const double startDb = before.measure().balanceDb;
+
+                const auto result = run ({ in.getFullPathName(), out.getFullPathName(), "--learn" });
+                ASSERT_EQ (result.exitCode, 0) << result.output;
+                const auto rendered = readAudio (out);
+                VoiceBalance after (rate);
+                after.add (rendered.getReadPointer (0), rendered.getNumSamples());
+                const double endDb = after.measure().balanceDb;
+                if (startDb < target)
+                {
+                    EXPECT_NEAR (endDb, target, 1.5) << name << " from " << startDb << ": " << run ({ "--learn-only", in.getFullPathName() }).output;
+                    endings.push_back (endDb);
+                }
+                else
+                {
+                    EXPECT_NEAR (endDb, startDb, 0.5) << name << ": already bright, little or no lift";
+                }
+            }
+        if (endings.size() > 1)
+            EXPECT_LE (*std::max_element (endings.begin(), endings.end()) - *std::min_element (endings.begin(), endings.end()), 1.5) << voiceName;
+    }
+}
