@@ -38,6 +38,7 @@ void Learner::start (double sampleRate)
     balance = std::make_unique<VoiceBalance> (rate);
     lift = std::make_unique<SpeechLift> (rate, 2, cleanGuard, balance->frameLength() / 2);
     unmeasured = 0;
+    heard = 0;
     progress = 0;
     measured.reset();
     capture.arm();
@@ -69,6 +70,7 @@ bool Learner::update (double sampleRate)
         const float* channels[] = { left.data(), right.data() };
         lift->add (channels, n);
         unmeasured += n;
+        heard += n;
     }
 
     if (unmeasured < (int) (measureEverySeconds * rate))
@@ -76,7 +78,7 @@ bool Learner::update (double sampleRate)
     unmeasured = 0;
     measured = balance->measure();
     progress = (float) juce::jlimit (0.0, 1.0, measured->activeSeconds / voiceSecondsToHear);
-    if (progress < 1.0f)
+    if (progress < 1.0f && heard < mostSecondsToListen * rate)
         return false;
     finish();
     return true;

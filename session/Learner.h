@@ -19,6 +19,9 @@ class Learner
 {
 public:
     static constexpr double voiceSecondsToHear = 10.0;
+    // Listening ends after this much audio whatever was heard (a host playing silence, or a
+    // voice in rare words): Learn then proposes from what it heard, or says it heard no voice.
+    static constexpr double mostSecondsToListen = 120.0;
 
     Learner (juce::AudioProcessor&, CaptureRing&, EditHistory&);
     ~Learner();
@@ -54,7 +57,8 @@ private:
     std::unique_ptr<VoiceBalance> balance;
     std::unique_ptr<SpeechLift> lift;
     std::vector<float> left, right, mid;
-    int unmeasured = 0;  // samples taken since the last measure
+    int unmeasured = 0;      // samples taken since the last measure
+    double heard = 0;        // samples taken since the start
     float progress = 0;
     std::optional<VoiceBalance::Measure> measured;
     std::optional<LearnProposal> result;
