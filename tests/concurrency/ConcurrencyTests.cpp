@@ -75,6 +75,9 @@ TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
                 processor.getStateInformation (state);
                 processor.setStateInformation (state.getData(), (int) state.getSize());
             }
+            // Learn starts and stops listening: the audio thread fills its capture meanwhile.
+            if (round % 40 == 0)
+                editor.getContent()->screen.learnButton.press();
             editor.timerCallback();
             if (round % 5 == 0)
             {
