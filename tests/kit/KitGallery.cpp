@@ -7,6 +7,7 @@
 
 #include "parameters/Parameters.h"
 #include "ui/kit/IconButton.h"
+#include "ui/kit/ProgressButton.h"
 #include "ui/kit/Knob.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Panel.h"
@@ -30,8 +31,9 @@ struct Gallery : juce::Component
     {
         save.getProperties().set ("primary", true);
         dark.getProperties().set ("dark", true);
+        running.setProgress (0.4f, "listening");
         for (juce::Component* c : std::initializer_list<juce::Component*> { &presence, &air, &trim, &mix, &clean, &stereo, &previous,
-                                                                            &next, &gear, &theme, &save, &cancel, &dark })
+                                                                            &next, &gear, &theme, &save, &cancel, &dark, &idle, &running })
             addAndMakeVisible (c);
         presence.setTopLeftPosition (20, 20);
         air.setTopLeftPosition (150, 20);
@@ -46,6 +48,8 @@ struct Gallery : juce::Component
         save.setBounds (20, 230, 110, 34);
         cancel.setBounds (140, 230, 110, 34);
         dark.setBounds (260, 230, 110, 34);
+        idle.setBounds (400, 233, 104, 28);
+        running.setBounds (520, 233, 104, 28);
         setSize (720, 290);
     }
 
@@ -61,6 +65,7 @@ struct Gallery : juce::Component
     ziv::IconButton previous, next, gear;
     ziv::ThemeToggle theme;
     juce::TextButton save, cancel, dark;
+    ziv::ProgressButton idle { "LEARN", "CANCEL" }, running { "LEARN", "CANCEL" };
 };
 
 using KitGallery = TempDocuments;
@@ -85,5 +90,21 @@ TEST_F (KitGallery, RendersEveryControlInBothThemes)
         EXPECT_EQ (images[light].getPixelAt (4, 4), ziv::palette().background);
     }
     EXPECT_FALSE (render::same (images[false], images[true]));
+
+    // The progress ring: drawn in the primary accent over 40 % of its turn, clockwise from twelve.
+    const auto ring = [&] (ziv::ProgressButton& b, float turn)
+    {
+        const auto centre = b.getBounds().toFloat().getTopLeft() + juce::Point<float> (15.0f, 14.0f);
+        const float angle = turn * juce::MathConstants<float>::twoPi;
+        const auto at = centre + juce::Point<float> (6.0f * std::sin (angle), -6.0f * std::cos (angle));
+        return images[true].getPixelAt (juce::roundToInt (at.x * 2.0f), juce::roundToInt (at.y * 2.0f));
+    };
+    const auto primary = ziv::accents().primary;
+    const auto near = [&] (juce::Colour c) { return std::abs (c.getRed() - primary.getRed()) + std::abs (c.getGreen() - primary.getGreen()) + std::abs (c.getBlue() - primary.getBlue()) < 60; };
+    EXPECT_TRUE (near (ring (gallery.running, 0.2f)));
+    EXPECT_FALSE (near (ring (gallery.running, 0.7f)));
+    EXPECT_FALSE (near (ring (gallery.idle, 0.2f)));
+    EXPECT_EQ (gallery.running.getStateText(), "listening, 40 %");
+    EXPECT_EQ (gallery.idle.getStateText(), "");
     gallery.setLookAndFeel (nullptr);
 }
