@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <limits>
 #include <vector>
 
 namespace sndfileAudio
@@ -59,7 +60,10 @@ sf_count_t streamTell (void* self) { return static_cast<juce::InputStream*> (sel
 sf_count_t streamSeek (sf_count_t offset, int whence, void* self)
 {
     auto& in = *static_cast<juce::InputStream*> (self);
-    const auto base = whence == SEEK_CUR ? in.getPosition() : whence == SEEK_END ? in.getTotalLength() : 0;
+    const sf_count_t base = whence == SEEK_CUR ? in.getPosition() : whence == SEEK_END ? in.getTotalLength() : 0;
+    // A damaged header can ask for any offset: one beyond every position fails, never overflows.
+    if (offset > std::numeric_limits<sf_count_t>::max() - base)
+        return -1;
     const auto target = base + offset;
     if (target < 0 || target > in.getTotalLength() || ! in.setPosition (target))
         return -1;
