@@ -145,8 +145,11 @@ double extendedToDouble (const juce::uint8* p)
 // leaves the file's end as the limit, where the chunks themselves show what is missing.
 juce::int64 chunksEnd (juce::uint64 containerSize, juce::int64 fileSize)
 {
+    // Compared before anything is added: a damaged size can be anything up to 2^64 - 1.
+    if (containerSize < 4 || containerSize > (juce::uint64) fileSize)
+        return fileSize;
     const auto end = 8 + (juce::int64) containerSize;
-    return containerSize >= 4 && end <= fileSize ? end : fileSize;
+    return end <= fileSize ? end : fileSize;
 }
 
 // How a WAV-like file lays out its chunks: RIFF and RF64 name them in 4 bytes and count their
