@@ -1,11 +1,11 @@
 #include "BalancePlot.h"
 
+#include "PlotParts.h"
 #include "common/ProductInfo.h"
 #include "ui/design/Palette.h"
 #include "ui/design/SharedGfx.h"
 #include "ui/design/TrackedText.h"
 
-#include <mutex>
 
 namespace balancePlot
 {
@@ -53,19 +53,13 @@ constexpr const char* bandNames[VoiceBalance::bandCount] = { "1k", "1.25k", "1.6
 
 juce::Image draw (const LearnProposal& learned, const std::optional<VoiceBalance::Measure>& output)
 {
-    // The shared typefaces and glyph caches are drawn from one thread at a time.
-    static std::mutex drawing;
-    const std::lock_guard<std::mutex> lock (drawing);
+    const std::lock_guard<std::mutex> lock (plotParts::drawingLock());
 
     const auto& p = ziv::darkPalette();
     const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    g.fillAll (p.background);
-    g.setColour (p.screenBackground);
-    g.fillRoundedRectangle (area.expanded (12.0f, 12.0f), 10.0f);
-    g.setColour (p.line);
-    g.drawRoundedRectangle (area.expanded (12.0f, 12.0f), 10.0f, 1.0f);
+    plotParts::drawPanel (g, area);
 
     // dB against the 1-2 kHz bands every 6 dB on the left; the bands below.
     g.setFont (ziv::makeFont (11.0f, 0));
@@ -109,18 +103,7 @@ juce::Image draw (const LearnProposal& learned, const std::optional<VoiceBalance
     g.setColour (p.text);
     ziv::drawTrackedText (g, "BALANCE:  " + juce::String (learned.outcomeText()).toUpperCase(), { 24.0f, 12.0f, 760.0f, 22.0f },
                           ziv::makeFont (13.0f, 2), 0.5f, juce::Justification::centredLeft);
-    const std::pair<juce::Colour, const char*> legend[] = { { secondary, "INPUT" }, { primary, "OUTPUT" }, { p.text.withAlpha (0.7f), "TARGET" } };
-    float x = (float) width - 24.0f;
-    const auto caption = ziv::makeFont (10.0f, 2);
-    for (int i = 2; i >= 0; --i)
-    {
-        const float textWidth = ziv::naturalTextWidth (legend[i].second, caption) + 1.6f * (float) (juce::String (legend[i].second).length() - 1);
-        x -= textWidth;
-        ziv::drawCaption (g, legend[i].second, { x, 14.0f, textWidth, 18.0f }, p.textSecondary, 10.0f, 1.6f, juce::Justification::centredLeft);
-        g.setColour (legend[i].first);
-        g.fillRoundedRectangle (x - 20.0f, 21.0f, 14.0f, 4.0f, 2.0f);
-        x -= 40.0f;
-    }
+    plotParts::drawLegend (g, (float) width - 24.0f, { { { secondary, "INPUT" }, { primary, "OUTPUT" }, { p.text.withAlpha (0.7f), "TARGET" } } });
     return image;
 }
 

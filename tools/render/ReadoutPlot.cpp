@@ -1,11 +1,10 @@
 #include "ReadoutPlot.h"
 
+#include "PlotParts.h"
 #include "common/ProductInfo.h"
 #include "ui/design/Palette.h"
 #include "ui/design/SharedGfx.h"
 #include "ui/design/TrackedText.h"
-
-#include <mutex>
 
 namespace
 {
@@ -60,9 +59,7 @@ void ReadoutPlot::add (juce::int64 block, float airGainDb, float levelDb, float 
 
 juce::Image ReadoutPlot::draw() const
 {
-    // The shared typefaces and glyph caches are drawn from one thread at a time.
-    static std::mutex drawing;
-    const std::lock_guard<std::mutex> lock (drawing);
+    const std::lock_guard<std::mutex> lock (plotParts::drawingLock());
 
     const auto& p = ziv::darkPalette();
     const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
@@ -73,11 +70,7 @@ juce::Image ReadoutPlot::draw() const
 
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    g.fillAll (p.background);
-    g.setColour (p.screenBackground);
-    g.fillRoundedRectangle (area.expanded (12.0f, 12.0f), 10.0f);
-    g.setColour (p.line);
-    g.drawRoundedRectangle (area.expanded (12.0f, 12.0f), 10.0f, 1.0f);
+    plotParts::drawPanel (g, area);
 
     // Scales: dBFS on the left every 10 dB, the air gain on the right every 3 dB, time below.
     const auto small = ziv::makeFont (11.0f, 0);
@@ -155,17 +148,6 @@ juce::Image ReadoutPlot::draw() const
     // Title and legend.
     g.setColour (p.text);
     ziv::drawTrackedText (g, title, { 24.0f, 12.0f, 600.0f, 22.0f }, ziv::makeFont (15.0f, 2), 0.5f, juce::Justification::centredLeft);
-    const std::pair<juce::Colour, const char*> legend[] = { { primary, "AIR GAIN dB" }, { secondary, "LEVEL dBFS" }, { hissColour, "HISS LIMIT" } };
-    float x = (float) width - 24.0f;
-    const auto caption = ziv::makeFont (10.0f, 2);
-    for (int i = 2; i >= 0; --i)
-    {
-        const float textWidth = ziv::naturalTextWidth (legend[i].second, caption) + 1.6f * (float) (juce::String (legend[i].second).length() - 1);
-        x -= textWidth;
-        ziv::drawCaption (g, legend[i].second, { x, 14.0f, textWidth, 18.0f }, p.textSecondary, 10.0f, 1.6f, juce::Justification::centredLeft);
-        g.setColour (legend[i].first);
-        g.fillRoundedRectangle (x - 20.0f, 21.0f, 14.0f, 4.0f, 2.0f);
-        x -= 40.0f;
-    }
+    plotParts::drawLegend (g, (float) width - 24.0f, { { { primary, "AIR GAIN dB" }, { secondary, "LEVEL dBFS" }, { hissColour, "HISS LIMIT" } } });
     return image;
 }
