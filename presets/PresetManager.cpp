@@ -2,6 +2,7 @@
 
 #include "common/ProductInfo.h"
 #include "common/Numbers.h"
+#include "common/Platform.h"
 #include "common/QuotedName.h"
 #include "common/SafeWrite.h"
 #include "common/UntrustedXml.h"
@@ -255,11 +256,15 @@ void PresetManager::applyPresetFile (const juce::XmlElement& root)
 
 juce::File PresetManager::getUserPresetFile (const juce::String& requestedName) const
 {
-    const auto name = juce::File::createLegalFileName (requestedName.trim());
+    const auto folder = getPresetsFolder();
+    // A file an earlier version saved under the name as it was typed (before names Windows cannot
+    // hold were changed) is still that preset's.
+    const auto typed = juce::File::createLegalFileName (requestedName.trim());
+    const auto name = typed.isNotEmpty() && folder.getChildFile (typed + fileExtension).existsAsFile() ? typed
+                                                                                                        : platform::legalFileName (requestedName);
     if (name.isEmpty())
         return {};
 
-    const auto folder = getPresetsFolder();
     const auto target = folder.getChildFile (name + fileExtension);
     return folder.isDirectory() && target.getParentDirectory() == folder ? target : juce::File();
 }

@@ -176,6 +176,10 @@ TEST_F (UserPresets, SaveNamesAreCleaned)
         { "..", "...zivp", ".." },
         { "../../escape", "....escape.zivp", "....escape" },
         { "Vocal.take2", "Vocal.take2.zivp", "Vocal.take2" },
+        // Names Windows gives to devices, and control characters, which no Windows folder holds.
+        { "con", "con_.zivp", "con_" },
+        { "LPT1.mix", "LPT1_.mix.zivp", "LPT1_.mix" },
+        { "Tab\there", "Tabhere.zivp", "Tabhere" },
     };
     for (const auto& [requested, file, name] : cases)
     {
@@ -186,6 +190,18 @@ TEST_F (UserPresets, SaveNamesAreCleaned)
     // Nothing was written anywhere but the presets folder.
     EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), (int) std::size (cases));
     EXPECT_TRUE (listedNames().contains ("Vocal.take2.zivp"));
+}
+
+TEST_F (UserPresets, APresetSavedUnderADeviceNameBeforeStillOpensAndSavesInPlace)
+{
+    // An earlier version saved "Aux" as it was typed.
+    ASSERT_TRUE (manager().saveUserPreset ("Aux keep"));
+    ASSERT_TRUE (presetsFolder().getChildFile ("Aux keep.zivp").moveFileTo (presetsFolder().getChildFile ("Aux.zivp")));
+
+    EXPECT_TRUE (manager().isUserPresetName ("Aux"));
+    EXPECT_EQ (manager().getUserPresetFile ("Aux"), presetsFolder().getChildFile ("Aux.zivp"));
+    ASSERT_TRUE (manager().saveUserPreset ("Aux"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Aux.zivp"));
 }
 
 TEST_F (UserPresets, NamesWithNothingLeftSaveNothing)

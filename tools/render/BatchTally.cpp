@@ -1,8 +1,9 @@
 #include "BatchTally.h"
 
+#include "common/Platform.h"
+
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -13,7 +14,7 @@ juce::String clock (double seconds)
 }
 } // namespace
 
-BatchTally::BatchTally (size_t fileCount, double seconds) : files (fileCount), totalSeconds (seconds), bar (isatty (STDERR_FILENO) != 0) {}
+BatchTally::BatchTally (size_t fileCount, double seconds) : files (fileCount), totalSeconds (seconds), bar (platform::errorsGoToTerminal()) {}
 
 double BatchTally::elapsed() const
 {

@@ -2,6 +2,8 @@
 
 #include "RenderError.h"
 
+#include "common/Platform.h"
+
 #include <sndfile.h>
 
 #include <limits>
@@ -168,11 +170,14 @@ private:
 class Writer : public AudioFileWriter
 {
 public:
-    Writer (SNDFILE* f, int channelCount) : file (f), channels (channelCount) {}
+    // `descriptor` is the file's, opened by us and closed by us after the library let it go.
+    Writer (SNDFILE* f, int descriptorToClose, int channelCount) : file (f), descriptor (descriptorToClose), channels (channelCount) {}
     ~Writer() override
     {
         if (file != nullptr)
             sf_close (file);
+        if (descriptor >= 0)
+            platform::closeDescriptor (descriptor);
     }
 
     bool write (const float* const* source, int count) override
@@ -192,6 +197,9 @@ public:
         const int result = sf_close (std::exchange (file, nullptr));
         if (result != 0 && error.isEmpty())
             error = sf_error_number (result);
+        // Data a network file system had not written yet fails only here.
+        if (! platform::closeDescriptor (std::exchange (descriptor, -1)) && error.isEmpty())
+            error = "the file system did not complete it";
         return result == 0 && error.isEmpty();
     }
 
@@ -218,6 +226,7 @@ private:
     }
 
     SNDFILE* file;
+    int descriptor;
     int channels;
     std::vector<float> floats;
     std::vector<int> ints;
@@ -312,12 +321,20 @@ std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEn
         whyNot = "the library cannot write this format at " + juce::String (rate) + " Hz";
         return nullptr;
     }
-    SNDFILE* file = sf_open (target.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    const int descriptor = platform::createForWriting (target);
+    if (descriptor < 0)
+    {
+        whyNot = "it cannot be created";
+        return nullptr;
+    }
+    // The library closes the descriptor when it refuses to open; otherwise the writer closes it.
+    SNDFILE* file = sf_open_fd (descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
     {
         whyNot = libraryText (nullptr);
         return nullptr;
     }
+    auto writer = std::make_unique<Writer> (file, descriptor, channels);
     // Plain files: no peak chunk (it carries the time of writing: two renders would differ).
     sf_command (file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if (format.container == AudioEncoding::Container::mp3)
@@ -331,10 +348,9 @@ std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEn
         if (sf_command (file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof (level)) != SF_TRUE)
         {
             whyNot = "the encoder refuses " + juce::String (format.bitrateKbps) + " kbps";
-            sf_close (file);
             return nullptr;
         }
     }
-    return std::make_unique<Writer> (file, channels);
+    return writer;
 }
 } // namespace sndfileAudio

@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "StopSignals.h"
 
+#include "common/Platform.h"
 #include "common/SafeWrite.h"
 #include "parameters/ParameterCodec.h"
 #include "parameters/Parameters.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <set>
-#include <unistd.h>
 
 namespace
 {
@@ -118,7 +118,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.bitrateKbps = options.settings.bitrateKbps;
     job.learn = options.settings.learn;
     job.sets = options.settings.sets;
-    Progress progress (isatty (STDERR_FILENO) && seconds > progressAfterSeconds);
+    Progress progress (platform::errorsGoToTerminal() && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
 }
@@ -164,9 +164,8 @@ int renderMany (const BatchOptions& options, const StopRequest& stop)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    platform::printUtf8ToConsole();
+    const auto args = platform::commandLineArguments (argc, argv);
 
     juce::String error;
     const auto options = parseRenderOptions (args, error);
