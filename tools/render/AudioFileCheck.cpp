@@ -432,6 +432,10 @@ AudioFileVerdict checkCoded (juce::InputStream& in, AudioFileCheck::Depth depth)
         const auto kind = std::memcmp (magic, "fLaC", 4) == 0 ? "FLAC" : std::memcmp (magic, "OggS", 4) == 0 ? "Ogg" : nullptr;
         if (kind == nullptr || opened.reader != nullptr)
             return {};
+        using C = AudioEncoding::Container;
+        const bool decodable = kind[0] == 'F' ? sndfileAudio::has (C::flac) : sndfileAudio::has (C::vorbis) || sndfileAudio::has (C::opus);
+        if (! decodable)
+            return damaged ("this build cannot read " + juce::String (kind) + ": " + sndfileAudio::whatThisBuildTakes());
         return damaged ("its " + juce::String (kind) + " header is damaged (" + opened.problem + ")");
     }
     auto& reader = *opened.reader;

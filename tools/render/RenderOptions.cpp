@@ -1,4 +1,5 @@
 #include "RenderOptions.h"
+#include "SndfileAudio.h"
 
 #include "BatchReport.h"
 
@@ -51,6 +52,7 @@ juce::String renderUsage()
            "                     same rate and channels (Opus: 8, 12, 16, 24 or 48 kHz; MP3: up to 48 kHz);\n"
            "                     an existing OUTPUT is replaced (the batch form skips existing outputs\n"
            "                     unless --overwrite)\n"
+           + (sndfileAudio::missingCodecs().isEmpty() ? juce::String() : "  This build: " + sndfileAudio::whatThisBuildTakes() + "\n") +
            "  --preset NAME      a factory preset (\"Pop Shine\"), a user preset by its name as the editor\n"
            "                     shows it (\"Air Test\", from " + PresetManager::presetsFolderUnder (documentsFolder()).getFullPathName() + ")\n"
            "                     or a preset file (FILE.zivp)\n"
@@ -202,6 +204,8 @@ const std::vector<Option>& optionTable()
               p.batch.format = OutputFormat::fromName (v);
               if (! p.batch.format)
                   return "unknown format '" + v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
+              if (! sndfileAudio::has (p.batch.format->container))
+                  return "this build cannot write " + p.batch.format->describe() + ": " + sndfileAudio::whatThisBuildTakes();
               return std::nullopt;
           } },
         { "--report", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error

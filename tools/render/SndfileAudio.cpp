@@ -309,6 +309,44 @@ Opened open (juce::InputStream& stream, std::unique_ptr<juce::InputStream> owned
     return { std::make_unique<Reader> (file, info, std::move (owned), codec, shownName), codec, {} };
 }
 
+bool has (AudioEncoding::Container container)
+{
+    // The library lists the containers and encodings it was built with (its format check does not
+    // know what was left out).
+    const int code = formatCode ({ container, 24, false }, 0);
+    const auto listed = [] (int countCommand, int itemCommand, int format)
+    {
+        int count = 0;
+        sf_command (nullptr, countCommand, &count, sizeof (count));
+        for (int i = 0; i < count; ++i)
+        {
+            SF_FORMAT_INFO info {};
+            info.format = i;
+            if (sf_command (nullptr, itemCommand, &info, sizeof (info)) == 0 && info.format == format)
+                return true;
+        }
+        return false;
+    };
+    return listed (SFC_GET_FORMAT_MAJOR_COUNT, SFC_GET_FORMAT_MAJOR, code & SF_FORMAT_TYPEMASK)
+        && listed (SFC_GET_FORMAT_SUBTYPE_COUNT, SFC_GET_FORMAT_SUBTYPE, code & SF_FORMAT_SUBMASK);
+}
+
+juce::String missingCodecs()
+{
+    using C = AudioEncoding::Container;
+    juce::StringArray missing;
+    for (const auto& [container, name] : { std::pair { C::flac, "FLAC" }, std::pair { C::vorbis, "Ogg Vorbis" },
+                                           std::pair { C::opus, "Opus" }, std::pair { C::mp3, "MP3" } })
+        if (! has (container))
+            missing.add (name);
+    return missing.joinIntoString (", ");
+}
+
+juce::String whatThisBuildTakes()
+{
+    return "it reads and writes only WAV (also RF64), W64 and AIFF; " + missingCodecs() + " wait for a libsndfile built with them";
+}
+
 std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEncoding& format, double rate, int channels,
                                          juce::int64 frames, juce::String& whyNot)
 {

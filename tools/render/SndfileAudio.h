@@ -33,6 +33,13 @@ struct Opened
 // reasons alone).
 Opened open (juce::InputStream& stream, std::unique_ptr<juce::InputStream> owned, const juce::String& shownName);
 
+// Whether this build's library has the codec (a build may lack some: the Windows one reads and
+// writes only WAV, W64 and AIFF), and the codecs it lacks as messages name them ("FLAC, MP3").
+bool has (AudioEncoding::Container);
+juce::String missingCodecs();
+// What a build that lacks codecs reads and writes, as its help and errors say it.
+juce::String whatThisBuildTakes();
+
 // The codec's stream as messages name it: "the FLAC stream".
 juce::String streamName (Codec);
 
