@@ -16,6 +16,12 @@ struct LearnTarget
     // average speech spectra", JASA 96 (4), 1994): the 4–8 kHz bands about 7 dB below 1–2 kHz,
     // 10–16 kHz about 10 dB below. A natural, intelligible voice.
     static LearnTarget speech() noexcept { return { -7.0f, -10.0f }; }
+    // A present, modern voice: the speech spectra with their 4–8 kHz and 10–16 kHz bands one
+    // difference limen up, the smallest change of a voice's high-frequency level that listeners
+    // reliably hear (about 5 dB in the 8 kHz octave: Monson, Lotto and Story, "Detection of
+    // high-frequency energy level changes in speech and singing", JASA 135 (1), 2014). Audibly
+    // brighter than natural speech, and no further.
+    static LearnTarget bright() noexcept { return { -2.0f, -5.0f }; }
     // A balance given in dB; the air bands keep the speech spectra's 3 dB below it.
     static LearnTarget balance (float balanceDb) noexcept { return { balanceDb, balanceDb - 3.0f }; }
 

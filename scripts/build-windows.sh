@@ -93,5 +93,5 @@ cmake --build "$out" -j"$(nproc)"
 [ $checks = 1 ] || exit 0
 # The checks compare with the Linux build (build/, or OLMA_BUILD_DIR): its renderer and the programs they share.
 linux=${OLMA_BUILD_DIR:-$root/build}
-OLMA_BUILD_DIR=$linux "$root/scripts/build.sh" --target ziv-olma-render ziv-olma-demo-voice olma-state-probe olma-audio-diff >/dev/null
+OLMA_BUILD_DIR=$linux "$root/scripts/build.sh" --target ziv-olma-render ziv-olma-demo-voice olma-state-probe olma-audio-diff olma-window-picture ZivOlma_Standalone >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" "$root/tests/windows/checks.sh" "$linux" "$out" "$root/../shared/tools"

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,22 +65,29 @@ Learned learnAndRender (const std::vector<float>& mid, const LearnTarget& target
 
 TEST (Learn, BringsEachVoiceToTheTargetAsPredicted)
 {
-    for (const unsigned seed : { 1u, 2u, 3u })
-        for (const double slope : { 3.0, 7.0, 8.0, 12.0 })
-        {
-            Voice voice;
-            voice.seed = seed;
-            voice.slopeDb = slope;
-            const auto l = learnAndRender (voice.make (10.0));
-            const auto label = "voice " + std::to_string (seed) + ", " + std::to_string ((int) slope) + " dB an octave";
-            ASSERT_NE (l.proposal.outcome, LearnProposal::Outcome::noVoice) << label;
-            if (l.proposal.measured.balanceDb >= LearnTarget::speech().balanceDb)
-                continue;
-            EXPECT_NEAR (l.output.balanceDb, l.proposal.predictedBalanceDb, 0.5) << label;
-            EXPECT_NEAR (l.output.airBalanceDb, l.proposal.predictedAirBalanceDb, 0.5) << label;
-            if (l.proposal.outcome == LearnProposal::Outcome::lifted)
-                EXPECT_NEAR (l.output.balanceDb, LearnTarget::speech().balanceDb, 1.5) << label;
-        }
+    int liftedToBright = 0;
+    for (const auto& [name, target] : { std::pair { "speech", LearnTarget::speech() }, std::pair { "bright", LearnTarget::bright() } })
+        for (const unsigned seed : { 1u, 2u, 3u })
+            for (const double slope : { 3.0, 5.0, 7.0, 8.0, 12.0 })
+            {
+                Voice voice;
+                voice.seed = seed;
+                voice.slopeDb = slope;
+                const auto l = learnAndRender (voice.make (10.0), target);
+                const auto label = std::string (name) + ", voice " + std::to_string (seed) + ", " + std::to_string ((int) slope) + " dB an octave";
+                ASSERT_NE (l.proposal.outcome, LearnProposal::Outcome::noVoice) << label;
+                if (l.proposal.measured.balanceDb >= target.balanceDb)
+                    continue;
+                EXPECT_NEAR (l.output.balanceDb, l.proposal.predictedBalanceDb, 0.5) << label;
+                EXPECT_NEAR (l.output.airBalanceDb, l.proposal.predictedAirBalanceDb, 0.5) << label;
+                if (l.proposal.outcome == LearnProposal::Outcome::lifted)
+                {
+                    EXPECT_NEAR (l.output.balanceDb, target.balanceDb, 1.5) << label;
+                    liftedToBright += std::string (name) == "bright";
+                }
+            }
+    // The brighter target is one the product's lift reaches, not one every voice falls short of.
+    EXPECT_GE (liftedToBright, 3);
 }
 
 TEST (Learn, AVoiceProposesTheSameWhateverItsStretchOrLevelAndLearnsNothingMoreFromItsOwnOutput)

@@ -370,6 +370,9 @@ TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
     EXPECT_TRUE (result.output.contains ("--set presence=")) << result.output;
     EXPECT_TRUE (result.output.contains ("target -7.0 dB, -10.0 dB; lifted to the target")) << result.output;
     EXPECT_EQ (documents.findChildFiles (juce::File::findFiles, true).size(), 1) << "no audio written";
+    const auto bright = run ({ "--learn-only", input.getFullPathName(), "--target", "bright" });
+    ASSERT_EQ (bright.exitCode, 0) << bright.output;
+    EXPECT_TRUE (bright.output.contains ("target -2.0 dB, -5.0 dB;")) << bright.output;
 
     // Rendered with what it learned: the output measures at the target.
     const auto output = file ("learned.wav");

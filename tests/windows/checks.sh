@@ -5,6 +5,8 @@
 # - Steinberg's validator for Windows (from TOOLS_FOLDER/windows) on the VST3: no test failed;
 # - ziv-olma-render.exe against the Linux renderer on a table of inputs, and the batch form with
 #   its report and shards on a folder;
+# - the standalone program starts, draws its editor with the Linux layout (both pictures in
+#   WINDOWS_BUILD/review) and closes cleanly when asked;
 # - the saved state and a user preset file written on each side, read on the other, every value exact.
 # Prints PASS/FAIL per check and exits 1 when any failed.
 set -uo pipefail
@@ -43,6 +45,13 @@ for binary in "$render_win" "$win/ZivOlma_artefacts/Release/Standalone/ZIV-OLMA.
     fail "$(basename "$binary") imports $(echo $foreign)"
   fi
 done
+# The bundle as Steinberg's layout has it: Contents/x86_64-win/NAME.vst3, nothing for other machines.
+layout=$(cd "$vst3" && find . -type f | sort | tr '\n' ' ')
+if [ -f "$vst3/Contents/x86_64-win/ZIV-OLMA.vst3" ] && ! echo "$layout" | grep -Eq 'Contents/(x86-win|arm64|.*linux)'; then
+  pass "the VST3 bundle's layout: $layout"
+else
+  fail "the VST3 bundle's layout: $layout"
+fi
 exports=$(x86_64-w64-mingw32-objdump -p "$vst3/Contents/x86_64-win/ZIV-OLMA.vst3" | sed -n '/Ordinal\/Name Pointer/,/^$/p')
 if echo "$exports" | grep -q ' GetPluginFactory$'; then
   pass "the VST3 exports GetPluginFactory"
@@ -165,6 +174,41 @@ if [ $rc -eq 130 ] && [ "$left" -eq 0 ] && grep -q '^Stopped by Ctrl-C' "$work/s
   pass "Ctrl-C: the batch stops, exit 130, no temporary left ($(grep '^Stopped' "$work/stop.log" | cut -c1-60)...)"
 else
   fail "Ctrl-C: exit $rc, $left temporaries left: $(tail -n 2 "$work/stop.log")"
+fi
+
+# --- The standalone program: starts, draws its editor as on Linux, closes cleanly ------------------
+picture="$linux/crossplatform/olma-window-picture"
+review="$win/review"
+mkdir -p "$review" "$work/home-linux" "$work/docs-standalone"
+HOME="$work/home-linux" ZIV_OLMA_DOCUMENTS="$work/docs-standalone" \
+  "$linux/ZivOlma_artefacts/Release/Standalone/ZIV-OLMA" >/dev/null 2>&1 &
+linux_app=$!
+"$picture" capture ZIV-OLMA "$review/standalone-linux.png" >/dev/null
+kill $linux_app 2>/dev/null; wait $linux_app 2>/dev/null
+runwin "$win/ZivOlma_artefacts/Release/Standalone/ZIV-OLMA.exe" >"$work/standalone.log" &
+windows_app=$!
+if size=$("$picture" capture ZIV-OLMA "$review/standalone-windows.png" 30); then
+  pass "the standalone program starts under Wine and shows its window ($size, $review/standalone-windows.png)"
+  # taskkill without /F asks the window to close, as its close button does.
+  runwin taskkill /IM ZIV-OLMA.exe >/dev/null
+  for _ in $(seq 150); do kill -0 $windows_app 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $windows_app 2>/dev/null; then
+    fail "the standalone program did not close within 15 s of being asked"
+    pkill -KILL -f 'ZIV-OLMA.exe'
+  else
+    wait $windows_app
+    rc=$?
+    [ $rc -eq 0 ] && pass "the standalone program closes cleanly when asked (exit 0)" \
+      || fail "the standalone program exited $rc on closing: $(tail -n 3 "$work/standalone.log")"
+  fi
+  if result=$("$picture" compare "$review/standalone-linux.png" "$review/standalone-windows.png"); then
+    pass "the standalone's window has the Linux layout: $result"
+  else
+    fail "the standalone's window differs from the Linux one: $result"
+  fi
+else
+  fail "the standalone program showed no window under Wine: $(tail -n 3 "$work/standalone.log")"
+  pkill -KILL -f 'ZIV-OLMA.exe'
 fi
 
 # --- Saved state and preset files across the platforms --------------------------------------------

@@ -37,6 +37,8 @@ std::optional<LearnTarget> learnTargetFromName (const juce::String& name)
 {
     if (name == "speech")
         return LearnTarget::speech();
+    if (name == "bright")
+        return LearnTarget::bright();
     if (const auto db = numbers::parseDecimal (name.toStdString()); db && *db >= -40.0 && *db <= 10.0)
         return LearnTarget::balance ((float) *db);
     return std::nullopt;

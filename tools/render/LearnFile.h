@@ -11,7 +11,7 @@
 // the file once, with the same strict checks as a render. Throws RenderError.
 LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target);
 
-// "speech", or a balance in dB ("-5"); nothing for anything else.
+// "speech", "bright", or a balance in dB ("-5"); nothing for anything else.
 std::optional<LearnTarget> learnTargetFromName (const juce::String&);
 
 // The proposal as the renderer's arguments ("--set presence=62 --set air=80 --set silk=45"; none

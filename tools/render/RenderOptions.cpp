@@ -37,13 +37,13 @@ juce::File resolve (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
-           "                       [--bitrate KBPS] [--learn [--target speech|DB]]\n"
-           "       ziv-olma-render --learn-only INPUT... [--target speech|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
+           "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]]\n"
+           "       ziv-olma-render --learn-only INPUT... [--target speech|bright|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
-           "                       [--learn [--target speech|DB]]\n"
+           "                       [--learn [--target speech|bright|DB]]\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
@@ -63,7 +63,8 @@ juce::String renderUsage()
            "                     third-octave balance of 4-8 kHz and 10-16 kHz against 1-2 kHz, where it\n"
            "                     sounds) and lifted to the target; set after --preset, before --set\n"
            "  --target T         speech (the default: long-term average speech, 4-8 kHz 7 dB and 10-16 kHz\n"
-           "                     10 dB below 1-2 kHz) or a balance in dB (-5: 4-8 kHz 5 dB below)\n"
+           "                     10 dB below 1-2 kHz), bright (a present voice: 2 dB and 5 dB below) or a\n"
+           "                     balance in dB (-5: 4-8 kHz 5 dB below)\n"
            "  --learn-only       writes no audio: a line per input with what Learn proposes, as --set\n"
            "                     arguments, and the balance found\n"
            "  --block N          host block size (default 512)\n"
@@ -88,9 +89,10 @@ juce::String renderUsage()
            "                     air gain applied (mean, max dB); with --learn, what it set and the balance\n"
            "                     in and out against the target; an existing report is added to\n"
            "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
-           "                     input's path under its folder: N machines or array jobs split a library\n"
+           "                     output's path under DIR: N machines or array jobs split a library\n"
            "                     with no coordination (as with Slurm: --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT)\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments, 130 when stopped.\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for bad arguments; when stopped,\n"
+           "130 (Ctrl-C, SIGINT), 143 (SIGTERM) or 129 (SIGHUP), with no partial file left.\n"
            "\n"
            "Examples:\n"
            "  ziv-olma-render take.wav take-olma.wav --preset \"Pop Shine\"\n"
@@ -154,7 +156,7 @@ const std::vector<Option>& optionTable()
           {
               p.target = learnTargetFromName (v);
               if (! p.target)
-                  return "--target takes speech or a balance in dB from -40 to 10, not '" + v + "'";
+                  return "--target takes speech, bright or a balance in dB from -40 to 10, not '" + v + "'";
               return std::nullopt;
           } },
         { "--bitrate", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error

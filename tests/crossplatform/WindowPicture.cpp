@@ -1,0 +1,169 @@
+// Pictures of a program's window on the X display, and how far two such pictures differ in layout:
+// the standalone program as Linux draws it against the same program drawn under Wine.
+//   olma-window-picture capture TITLE OUT.png [SECONDS]  waits (default 20 s) for a shown window
+//                                                         titled TITLE, lets it settle, saves it
+//   olma-window-picture compare A.png B.png              the same size, and the same blocks of
+//                                                         colour where fonts may render differently
+// Exit 0 on success (compare: the layouts match), 1 when not, 2 for bad arguments.
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+// A compared block is this many pixels square: wide enough that glyphs of one size rendered by
+// two font engines average to the same colour, narrow enough that a control out of place shows.
+constexpr int blockSize = 12;
+// A block whose mean colour is further off than this (0..255 a channel) differs in layout.
+constexpr int blockTolerance = 40;
+// At most this share of the blocks may differ: text drawn a pixel wider or narrower.
+constexpr double differingShareAllowed = 0.03;
+
+struct Found
+{
+    Window id = 0;
+    int width = 0, height = 0;
+};
+
+Found findTitled (Display* display, Window parent, const juce::String& title)
+{
+    Window root, parentOut, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, parent, &root, &parentOut, &children, &count) == 0)
+        return {};
+    Found found;
+    for (unsigned int i = 0; i < count && found.id == 0; ++i)
+    {
+        char* name = nullptr;
+        XWindowAttributes attributes {};
+        if (XFetchName (display, children[i], &name) != 0 && name != nullptr)
+        {
+            if (title == juce::String::fromUTF8 (name) && XGetWindowAttributes (display, children[i], &attributes)
+                && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
+                found = { children[i], attributes.width, attributes.height };
+            XFree (name);
+        }
+        if (found.id == 0)
+            found = findTitled (display, children[i], title);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+
+juce::Image grab (Display* display, const Found& window)
+{
+    XImage* x = XGetImage (display, window.id, 0, 0, (unsigned) window.width, (unsigned) window.height, AllPlanes, ZPixmap);
+    if (x == nullptr)
+        return {};
+    juce::Image image (juce::Image::RGB, window.width, window.height, false);
+    for (int y = 0; y < window.height; ++y)
+        for (int px = 0; px < window.width; ++px)
+        {
+            const auto p = XGetPixel (x, px, y);
+            image.setPixelAt (px, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
+        }
+    XDestroyImage (x);
+    return image;
+}
+
+int capture (const juce::String& title, const juce::File& out, double seconds)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+    {
+        std::fprintf (stderr, "olma-window-picture: no X display\n");
+        return 1;
+    }
+    Found window;
+    for (int waited = 0; window.id == 0 && waited < (int) (seconds * 10); ++waited)
+    {
+        juce::Thread::sleep (100);
+        window = findTitled (display, DefaultRootWindow (display), title);
+    }
+    if (window.id == 0)
+    {
+        std::fprintf (stderr, "olma-window-picture: no window titled '%s' within %.0f s\n", title.toRawUTF8(), seconds);
+        XCloseDisplay (display);
+        return 1;
+    }
+    juce::Thread::sleep (3000);  // its first frames drawn and the intro animation done
+    window = findTitled (display, DefaultRootWindow (display), title);
+    const auto image = window.id != 0 ? grab (display, window) : juce::Image();
+    XCloseDisplay (display);
+    juce::FileOutputStream stream (out);
+    if (! image.isValid() || ! stream.openedOk() || ! stream.setPosition (0) || ! stream.truncate().wasOk()
+        || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        std::fprintf (stderr, "olma-window-picture: could not save the window to %s\n", out.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf ("%dx%d\n", image.getWidth(), image.getHeight());
+    return 0;
+}
+
+juce::Colour blockMean (const juce::Image& image, int bx, int by)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = by * blockSize; y < std::min ((by + 1) * blockSize, image.getHeight()); ++y)
+        for (int x = bx * blockSize; x < std::min ((bx + 1) * blockSize, image.getWidth()); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            r += c.getRed();
+            g += c.getGreen();
+            b += c.getBlue();
+            ++n;
+        }
+    return juce::Colour ((juce::uint8) std::lround (r / n), (juce::uint8) std::lround (g / n), (juce::uint8) std::lround (b / n));
+}
+
+int compare (const juce::File& a, const juce::File& b)
+{
+    const auto first = juce::ImageFileFormat::loadFrom (a), second = juce::ImageFileFormat::loadFrom (b);
+    if (! first.isValid() || ! second.isValid())
+    {
+        std::fprintf (stderr, "olma-window-picture: cannot read %s\n", (first.isValid() ? b : a).getFullPathName().toRawUTF8());
+        return 1;
+    }
+    if (first.getBounds() != second.getBounds())
+    {
+        std::printf ("sizes differ: %dx%d and %dx%d\n", first.getWidth(), first.getHeight(), second.getWidth(), second.getHeight());
+        return 1;
+    }
+    const int columns = (first.getWidth() + blockSize - 1) / blockSize, rows = (first.getHeight() + blockSize - 1) / blockSize;
+    int differing = 0;
+    double sum = 0;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx)
+        {
+            const auto p = blockMean (first, bx, by), q = blockMean (second, bx, by);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            sum += d;
+            differing += d > blockTolerance;
+        }
+    const double share = (double) differing / (columns * rows);
+    std::printf ("%dx%d, %d of %d blocks of %d px differ (%.1f %%), mean block difference %.1f of 255\n", first.getWidth(), first.getHeight(),
+                 differing, columns * rows, blockSize, share * 100.0, sum / (columns * rows));
+    return share <= differingShareAllowed ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::String verb = argc > 1 ? argv[1] : "";
+    if (verb == "capture" && (argc == 4 || argc == 5))
+        return capture (juce::String::fromUTF8 (argv[2]), juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]),
+                        argc == 5 ? std::atof (argv[4]) : 20.0);
+    if (verb == "compare" && argc == 4)
+        return compare (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+    std::fprintf (stderr, "usage: olma-window-picture capture TITLE OUT.png [SECONDS] | compare A.png B.png\n");
+    return 2;
+}
