@@ -22,14 +22,38 @@ namespace
 constexpr int blockSize = 12;
 // A block whose mean colour is further off than this (0..255 a channel) differs in layout.
 constexpr int blockTolerance = 40;
-// At most this share of the blocks may differ: text drawn a pixel wider or narrower.
-constexpr double differingShareAllowed = 0.03;
+// At most this share of the blocks may differ: text drawn a little wider or narrower (0.4 % measured
+// between Linux and Wine); one knob missing is 1.2 %.
+constexpr double differingShareAllowed = 0.01;
 
 struct Found
 {
     Window id = 0;
     int width = 0, height = 0;
 };
+
+// The window's title: _NET_WM_NAME, else WM_NAME (which the framework on Linux sets as UTF-8, and
+// Wine as Latin-1 text), read as UTF-8; titles compared here are ASCII.
+juce::String titleOf (Display* display, Window window)
+{
+    for (const char* property : { "_NET_WM_NAME", "WM_NAME" })
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        juce::String title;
+        if (XGetWindowProperty (display, window, XInternAtom (display, property, False), 0, 1024, False, AnyPropertyType,
+                                &type, &format, &count, &after, &data) == Success
+            && data != nullptr && format == 8)
+            title = juce::String::fromUTF8 ((const char*) data, (int) count);
+        if (data != nullptr)
+            XFree (data);
+        if (title.isNotEmpty())
+            return title;
+    }
+    return {};
+}
 
 Found findTitled (Display* display, Window parent, const juce::String& title)
 {
@@ -40,15 +64,10 @@ Found findTitled (Display* display, Window parent, const juce::String& title)
     Found found;
     for (unsigned int i = 0; i < count && found.id == 0; ++i)
     {
-        char* name = nullptr;
         XWindowAttributes attributes {};
-        if (XFetchName (display, children[i], &name) != 0 && name != nullptr)
-        {
-            if (title == juce::String::fromUTF8 (name) && XGetWindowAttributes (display, children[i], &attributes)
-                && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
-                found = { children[i], attributes.width, attributes.height };
-            XFree (name);
-        }
+        if (titleOf (display, children[i]) == title && XGetWindowAttributes (display, children[i], &attributes)
+            && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
+            found = { children[i], attributes.width, attributes.height };
         if (found.id == 0)
             found = findTitled (display, children[i], title);
     }
