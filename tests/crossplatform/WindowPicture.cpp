@@ -2,8 +2,8 @@
 // the standalone program as Linux draws it against the same program drawn under Wine.
 //   olma-window-picture capture TITLE OUT.png [SECONDS]  waits (default 20 s) for a shown window
 //                                                         titled TITLE, lets it settle, saves it
-//   olma-window-picture compare A.png B.png              the same size, and the same blocks of
-//                                                         colour where fonts may render differently
+//   olma-window-picture compare A.png B.png              the same size, and no region that
+//                                                         differs beyond fonts rendered differently
 // Exit 0 on success (compare: the layouts match), 1 when not, 2 for bad arguments.
 #include <juce_graphics/juce_graphics.h>
 
@@ -14,17 +14,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
 // A compared block is this many pixels square: wide enough that glyphs of one size rendered by
 // two font engines average to the same colour, narrow enough that a control out of place shows.
 constexpr int blockSize = 12;
-// A block whose mean colour is further off than this (0..255 a channel) differs in layout.
-constexpr int blockTolerance = 40;
-// At most this share of the blocks may differ: text drawn a little wider or narrower (0.4 % measured
-// between Linux and Wine); one knob missing is 1.2 %.
-constexpr double differingShareAllowed = 0.01;
+// A block whose mean colour is further off than this (0..255 a channel) differs.
+constexpr int blockTolerance = 16;
+// The largest group of touching differing blocks allowed: the title drawn a little narrower under
+// Wine makes 14, one knob left out 37.
+constexpr int largestGroupAllowed = 24;
 
 struct Found
 {
@@ -143,6 +144,40 @@ juce::Colour blockMean (const juce::Image& image, int bx, int by)
     return juce::Colour ((juce::uint8) std::lround (r / n), (juce::uint8) std::lround (g / n), (juce::uint8) std::lround (b / n));
 }
 
+// The largest group of differing blocks that touch (sides or corners): glyphs drawn a little wider
+// make small groups along a line of text; a control missing or moved makes one large group.
+int largestGroup (std::vector<bool> differs, int columns, int rows)
+{
+    int largest = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start)
+    {
+        if (! differs[(size_t) start])
+            continue;
+        int size = 0;
+        differs[(size_t) start] = false;
+        stack.assign (1, start);
+        while (! stack.empty())
+        {
+            const int at = stack.back();
+            stack.pop_back();
+            ++size;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int x = at % columns + dx, y = at / columns + dy;
+                    if (x >= 0 && x < columns && y >= 0 && y < rows && differs[(size_t) (y * columns + x)])
+                    {
+                        differs[(size_t) (y * columns + x)] = false;
+                        stack.push_back (y * columns + x);
+                    }
+                }
+        }
+        largest = std::max (largest, size);
+    }
+    return largest;
+}
+
 int compare (const juce::File& a, const juce::File& b)
 {
     const auto first = juce::ImageFileFormat::loadFrom (a), second = juce::ImageFileFormat::loadFrom (b);
@@ -157,20 +192,20 @@ int compare (const juce::File& a, const juce::File& b)
         return 1;
     }
     const int columns = (first.getWidth() + blockSize - 1) / blockSize, rows = (first.getHeight() + blockSize - 1) / blockSize;
+    std::vector<bool> differs ((size_t) (columns * rows));
     int differing = 0;
-    double sum = 0;
     for (int by = 0; by < rows; ++by)
         for (int bx = 0; bx < columns; ++bx)
         {
             const auto p = blockMean (first, bx, by), q = blockMean (second, bx, by);
             const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            sum += d;
+            differs[(size_t) (by * columns + bx)] = d > blockTolerance;
             differing += d > blockTolerance;
         }
-    const double share = (double) differing / (columns * rows);
-    std::printf ("%dx%d, %d of %d blocks of %d px differ (%.1f %%), mean block difference %.1f of 255\n", first.getWidth(), first.getHeight(),
-                 differing, columns * rows, blockSize, share * 100.0, sum / (columns * rows));
-    return share <= differingShareAllowed ? 0 : 1;
+    const int group = largestGroup (differs, columns, rows);
+    std::printf ("%dx%d, %d of %d blocks of %d px differ (%.1f %%), the largest group of them %d blocks\n", first.getWidth(), first.getHeight(),
+                 differing, columns * rows, blockSize, 100.0 * differing / (columns * rows), group);
+    return group <= largestGroupAllowed ? 0 : 1;
 }
 } // namespace
 
