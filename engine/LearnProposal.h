@@ -29,6 +29,8 @@ struct LearnTarget
     // the balance over the presence bands, the air balance over the air bands, 0 over the
     // reference, and straight across between the reference and the presence bands.
     float bandDb (int band) const noexcept;
+
+    bool operator== (const LearnTarget& o) const noexcept { return balanceDb == o.balanceDb && airBalanceDb == o.airBalanceDb; }
 };
 
 struct LearnProposal

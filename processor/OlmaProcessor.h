@@ -3,6 +3,7 @@
 #include "session/EditHistory.h"
 #include "CaptureRing.h"
 #include "EnhancerEngine.h"
+#include "LearnProposal.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,6 +44,9 @@ public:
 
     // The input as the audio thread receives it, while Learn listens.
     CaptureRing learnCapture;
+    // What the editor's Learn aims at, kept while the editor closes and opens; the message
+    // thread's, and never saved (Learn leaves nothing in the state but the parameters it sets).
+    LearnTarget learnTarget = LearnTarget::speech();
 
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }

@@ -178,3 +178,54 @@ TEST_F (LearnByHand, ClosingTheEditorWhileListeningSetsNothing)
     pump (200);
     EXPECT_EQ (real ("air"), air);
 }
+
+TEST_F (LearnByHand, TheGearMenuAimsLearnAtABrightVoiceWithoutTouchingTheState)
+{
+    RealInput hand;
+    ASSERT_TRUE (hand.available()) << "the display has no test extension for real input";
+    const auto ticked = [] (OlmaContent& c)
+    {
+        juce::StringArray texts;
+        const auto menu = c.buildGearMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                texts.add (it.getItem().text);
+        return texts.joinIntoString ("; ");
+    };
+    juce::MemoryBlock stateBefore, stateAfter;
+    processor->getStateInformation (stateBefore);
+    {
+        ShownEditor shown (*processor);
+        auto& c = shown.content();
+        EXPECT_EQ (ticked (c), "Learn toward natural speech");
+
+        // By hand: the gear, then down past Undo and Redo (nothing to undo yet) to the second target.
+        hand.click (c.header.gearButton);
+        ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+        hand.key (juce::KeyPress::downKey);
+        hand.key (juce::KeyPress::downKey);
+        hand.key (juce::KeyPress::returnKey);
+        hand.settle (100);
+        EXPECT_EQ (ticked (c), "Learn toward a bright, present voice");
+    }
+    processor->getStateInformation (stateAfter);
+    EXPECT_EQ (stateBefore, stateAfter) << "the target is no part of the saved state";
+
+    // Opened again, the editor still aims there, and Learn lifts a voice a little below natural
+    // speech's brightness to the bright target.
+    ShownEditor shown (*processor);
+    auto& screen = shown.content().screen;
+    EXPECT_EQ (ticked (shown.content()), "Learn toward a bright, present voice");
+    TestVoice voice;
+    voice.slopeDb = 5.0;
+    Player player (*processor, voice);
+    hand.click (screen.learnButton);
+    ASSERT_TRUE (waitWhileListening (screen, 30.0)) << "Learn never finished";
+    const auto& result = screen.learner.getResult();
+    ASSERT_TRUE (result.has_value());
+    ASSERT_EQ (result->outcome, LearnProposal::Outcome::lifted) << result->outcomeText();
+    EXPECT_NEAR (result->predictedBalanceDb, LearnTarget::bright().balanceDb, 0.5);
+    ASSERT_TRUE (screen.curve.getVoice().has_value());
+    EXPECT_TRUE (screen.curve.getVoice()->target == LearnTarget::bright());
+    EXPECT_NEAR (real ("presence"), 100.0f * result->presence, 0.51f);
+}

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2;
+constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2, learnSpeechItem = 3, learnBrightItem = 4;
 
 // An address no maker owns: none, or one under the names reserved for examples and tests (RFC 2606).
 bool isPlaceholderAddress (const juce::String& url)
@@ -236,6 +236,23 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
                                juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), true));
     menu.addItem (historyItem (redoItem, "Redo", history.getRedoDescription(), history.canRedo(),
                                juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0), false));
+
+    // What LEARN aims at: natural speech, or a brighter, present voice.
+    menu.addSeparator();
+    const auto targetItem = [self, aimed = processor.learnTarget] (int id, const juce::String& text, const LearnTarget& target)
+    {
+        juce::PopupMenu::Item item ("Learn toward " + text);
+        item.itemID = id;
+        item.isTicked = aimed == target;
+        item.action = [self, target]
+        {
+            if (self != nullptr)
+                self->screen.aimLearnAt (target);
+        };
+        return item;
+    };
+    menu.addItem (targetItem (learnSpeechItem, "natural speech", LearnTarget::speech()));
+    menu.addItem (targetItem (learnBrightItem, "a bright, present voice", LearnTarget::bright()));
     if (! isPlaceholderAddress (websiteUrl))
     {
         menu.addSeparator();

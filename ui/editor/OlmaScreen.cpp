@@ -72,9 +72,20 @@ void OlmaScreen::pressLearn()
     }
     else
     {
+        learner.target = processor.learnTarget;
         learner.start (processor.getEngineSampleRate());
     }
     showLearn();
+}
+
+void OlmaScreen::aimLearnAt (const LearnTarget& target)
+{
+    processor.learnTarget = target;
+    if (learner.isListening())
+    {
+        learner.target = target;
+        showLearn();
+    }
 }
 
 void OlmaScreen::showLearn()

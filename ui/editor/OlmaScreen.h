@@ -26,6 +26,8 @@ public:
     ~OlmaScreen() override;
 
     void tick();
+    // Aims Learn at `target` (the processor keeps it): from the next click, or from now if it listens.
+    void aimLearnAt (const LearnTarget& target);
     void paint (juce::Graphics&) override;
     void resized() override;
 
