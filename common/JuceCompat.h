@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <memory>
 
 // The one place where JUCE 7 and JUCE 8 differ for this code: building a font from a typeface.
 namespace compat
@@ -38,6 +41,28 @@ inline bool dispatchNextMessage()
     return juce::detail::dispatchNextMessageOnSystemQueue (true);
 #else
     return juce::dispatchNextMessageOnSystemQueue (true);
+#endif
+}
+} // namespace compat
+
+// A writer of `format` onto `stream`, which it owns from then on (the stream is dropped when no
+// writer can be made). The framework's options since JUCE 8.0.9, its older arguments before;
+// 32 bits is floating point either way, as it always was.
+namespace compat
+{
+inline std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
+                                                              double sampleRate, int channels, int bits)
+{
+    if (stream == nullptr)
+        return nullptr;
+#if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
+    return format.createWriterFor (stream, juce::AudioFormatWriterOptions().withSampleRate (sampleRate).withNumChannels (channels)
+                                               .withBitsPerSample (bits));
+#else
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bits, {}, 0));
+    if (writer != nullptr)
+        stream.release();
+    return writer;
 #endif
 }
 } // namespace compat

@@ -7,6 +7,7 @@
 #include "InputFile.h"
 #include "RenderError.h"
 #include "support/LibraryEncoded.h"
+#include "common/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -115,8 +116,7 @@ Bytes flac (int channels, int bits, int frames = 600)
     juce::MemoryBlock data;
     {
         juce::FlacAudioFormat format;
-        auto* stream = new juce::MemoryOutputStream (data, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, 44100.0, (unsigned int) channels, bits, {}, 0));
+        auto writer = compat::createWriter (format, std::make_unique<juce::MemoryOutputStream> (data, false), 44100.0, channels, bits);
         if (writer == nullptr)
             return {};
         juce::AudioBuffer<float> buffer (channels, frames);

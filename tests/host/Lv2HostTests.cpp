@@ -4,6 +4,7 @@
 #include "support/TempDocuments.h"
 
 #include "DemoVoice.h"
+#include "common/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -134,10 +135,8 @@ TEST_F (Lv2Host, RendersWhatTheOfflineRendererRenders)
     const auto input = documents.getChildFile ("voice.wav");
     const auto voice = makeDemoVoice (48000.0, 4.0, 2, 5);
     {
-        auto stream = input.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.release(), 48000.0, 2, 32, {}, 0));
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, input.createOutputStream(), 48000.0, 2, 32);
         ASSERT_NE (writer, nullptr);
         writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/Signals.h"
+#include "common/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -65,8 +66,7 @@ struct BatchRender : TempDocuments
         if (path.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
         else if (path.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
         else format = std::make_unique<juce::WavAudioFormat>();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (f.createOutputStream().release(), rate, (unsigned int) channels, bits, {}, 0));
+        auto writer = compat::createWriter (*format, f.createOutputStream(), rate, channels, bits);
         EXPECT_NE (writer, nullptr) << path;
         writer->writeFromAudioSampleBuffer (audio, 0, length);
         return f;
@@ -346,7 +346,8 @@ TEST_F (BatchRender, IntegerOutputsAreDitheredAndClipsCounted)
         for (int i = 0; i < steady.getNumSamples(); ++i)
             steady.setSample (0, i, 0.9f);
         const auto f = file ("steady" + juce::String (bits) + ".wav");
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (f.createOutputStream().release(), 48000, 1, 32, {}, 0));
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, f.createOutputStream(), 48000, 1, 32);
         writer->writeFromAudioSampleBuffer (steady, 0, steady.getNumSamples());
         writer.reset();
         result = run ({ f.getFullPathName(), "--out-dir", "out", "--format", "wav" + juce::String (bits), "--set", "bypass=1" });
@@ -781,8 +782,8 @@ TEST_F (BatchRender, LoudnessIsMeasuredAsTheStandardsTestSignalsRead)
                 audio.setSample (ch, i, peak * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0));
         const auto f = file ("tone/" + name);
         f.getParentDirectory().createDirectory();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (f.createOutputStream().release(), 48000.0, (unsigned int) channels, 32, {}, 0));
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, f.createOutputStream(), 48000.0, channels, 32);
         writer->writeFromAudioSampleBuffer (audio, 0, length);
         writer.reset();
 

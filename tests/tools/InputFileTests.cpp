@@ -2,6 +2,7 @@
 #include "InputFile.h"
 #include "RenderError.h"
 #include "support/LibraryEncoded.h"
+#include "common/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -13,13 +14,9 @@ juce::MemoryBlock makeFile (juce::AudioFormat& format, int channels, int bits, d
 {
     juce::MemoryBlock data;
     {
-        auto* stream = new juce::MemoryOutputStream (data, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, (unsigned int) channels, bits, {}, 0));
+        auto writer = compat::createWriter (format, std::make_unique<juce::MemoryOutputStream> (data, false), rate, channels, bits);
         if (writer == nullptr)
-        {
-            delete stream;
             return {};
-        }
         const int length = (int) (seconds * rate);
         juce::AudioBuffer<float> buffer (channels, length);
         for (int ch = 0; ch < channels; ++ch)

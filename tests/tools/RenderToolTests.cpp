@@ -12,6 +12,7 @@
 #include "LearnFile.h"
 #include "ReadoutPlot.h"
 #include "common/ProductInfo.h"
+#include "common/JuceCompat.h"
 
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -46,11 +47,8 @@ struct RenderTool : TempDocuments
         if (name.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
         else if (name.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
         else format = std::make_unique<juce::WavAudioFormat>();
-        auto stream = std::make_unique<juce::FileOutputStream> (f);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), rate, (unsigned int) channels, name.endsWith (".wav") ? 16 : 24, {}, 0));
+        auto writer = compat::createWriter (*format, std::make_unique<juce::FileOutputStream> (f), rate, channels, name.endsWith (".wav") ? 16 : 24);
         EXPECT_NE (writer, nullptr);
-        stream.release();
         juce::AudioBuffer<float> buffer (channels, length);
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -294,8 +292,8 @@ TEST_F (RenderTool, ListenAndLevelMatchOnTheDemoVoice)
     auto voice = makeDemoVoice (rate, 12.0, 2);
     const auto input = file ("voice.wav");
     {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (input.createOutputStream().release(), rate, 2, 32, {}, 0));
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, input.createOutputStream(), rate, 2, 32);
         writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
     }
     const auto dry = readAudio (input);
@@ -357,10 +355,9 @@ TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
     const auto samples = voice.make (10.0);
     const auto input = file ("voice.wav");
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (input);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, std::make_unique<juce::FileOutputStream> (input), 48000.0, 2, 24);
         ASSERT_NE (writer, nullptr);
-        stream.release();
         const float* channels[] = { samples.data(), samples.data() };
         writer->writeFromFloatArrays (channels, 2, (int) samples.size());
     }
@@ -478,10 +475,9 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
                 const auto name = juce::String (voiceName) + "_" + juce::String ((int) shelfDb) + (hiss ? "_hiss" : "");
                 const auto in = file (name + ".wav"), out = file (name + "-learned.wav");
                 {
-                    auto stream = std::make_unique<juce::FileOutputStream> (in);
-                    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+                    juce::WavAudioFormat wav;
+                    auto writer = compat::createWriter (wav, std::make_unique<juce::FileOutputStream> (in), rate, 1, 24);
                     ASSERT_NE (writer, nullptr);
-                    stream.release();
                     writer->writeFromAudioSampleBuffer (variant, 0, variant.getNumSamples());
                 }
                 VoiceBalance before (rate);

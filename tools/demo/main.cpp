@@ -1,6 +1,7 @@
 // ziv-olma-demo-voice OUTPUT.wav [SECONDS [RATE [CHANNELS]]]: writes the synthetic demo voice as
 // 32-bit float WAV (48 kHz stereo unless asked otherwise).
 #include "DemoVoice.h"
+#include "common/JuceCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -33,15 +34,18 @@ int main (int argc, char** argv)
     juce::TemporaryFile temp (target);
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            stream->openedOk() ? juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, 32, {}, 0) : nullptr);
+        juce::WavAudioFormat wav;
+        auto writer = stream->openedOk() ? compat::createWriter (wav, std::move (stream), rate, channels, 32) : nullptr;
         if (writer == nullptr)
         {
             std::fprintf (stderr, "ziv-olma-demo-voice: cannot write '%s'\n", target.getFullPathName().toRawUTF8());
             return 2;
         }
-        stream.release();
-        writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
+        if (! writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples()) || ! writer->flush())
+        {
+            std::fprintf (stderr, "ziv-olma-demo-voice: cannot write '%s' (is the disk full?)\n", target.getFullPathName().toRawUTF8());
+            return 2;
+        }
     }
     if (! temp.overwriteTargetFileWithTemporary())
     {
