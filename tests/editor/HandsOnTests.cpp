@@ -360,7 +360,7 @@ TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
         { c.header.abSwitch.getTooltip(), "A/B: A shown (" + juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons()
                                               + " flips)\nTwo settings to compare; each keeps its own preset" },
         { c.header.copyButton.getTooltip(), "Copy A to B\nMakes the other setting a copy of this one" },
-        { c.header.gearButton.getTooltip(), "Undo and redo\nEvery change, one step at a time" },
+        { c.header.gearButton.getTooltip(), "Undo, redo and Learn\nEvery change, one step at a time; what LEARN aims at" },
     };
     for (const auto& [tip, expected] : tips)
     {
@@ -475,7 +475,7 @@ TEST_F (HandsOn, AssistiveTechnologyReadsAndOperatesEveryControl)
         { &c.header.prevButton, juce::AccessibilityRole::button, "Previous preset" },
         { &c.header.nextButton, juce::AccessibilityRole::button, "Next preset" },
         { &c.header.themeToggle, juce::AccessibilityRole::toggleButton, "Light theme" },
-        { &c.header.gearButton, juce::AccessibilityRole::button, "Undo and redo" },
+        { &c.header.gearButton, juce::AccessibilityRole::button, "Undo, redo and Learn" },
         { &c.header.presetBox, juce::AccessibilityRole::button, "Preset: Default" },
         { &c.screen.learnButton, juce::AccessibilityRole::button, "Learn" },
     };

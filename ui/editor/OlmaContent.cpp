@@ -100,8 +100,8 @@ void OlmaContent::explainControls()
     header.abSwitch.setExplanation ("Two settings to compare; each keeps its own preset");
     header.copyButton.setExplanation ("Makes the other setting a copy of this one");
     // What the gear holds: the edit history (and the maker's site when the build has it).
-    header.gearButton.setTitle ("Undo and redo");
-    header.gearButton.setExplanation ("Every change, one step at a time");
+    header.gearButton.setTitle ("Undo, redo and Learn");
+    header.gearButton.setExplanation ("Every change, one step at a time; what LEARN aims at");
 }
 
 void OlmaContent::refreshPresetName()
