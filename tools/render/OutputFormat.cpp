@@ -1,4 +1,5 @@
 #include "OutputFormat.h"
+#include "SndfileAudio.h"
 
 namespace
 {
@@ -173,4 +174,11 @@ juce::String OutputFormat::describe() const
 AudioEncoding OutputFormat::encoding (int channels) const
 {
     return { container, bits, isFloat, effectiveBitrateKbps (channels) };
+}
+
+std::optional<juce::String> OutputFormat::lackedCodec() const
+{
+    if (sndfileAudio::has (container))
+        return std::nullopt;
+    return "this build cannot write " + describe() + ": " + sndfileAudio::whatThisBuildTakes();
 }

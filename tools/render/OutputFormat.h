@@ -51,5 +51,8 @@ struct OutputFormat
     // 4 GiB; Opus and MP3 take only some rates; a bitrate out of the codec's range), or nothing.
     std::optional<juce::String> refusal (juce::int64 frames, int channels, double rate) const;
 
+    // Why this build cannot write this format at all (its libsndfile lacks the codec), or nothing.
+    std::optional<juce::String> lackedCodec() const;
+
     AudioEncoding encoding (int channels) const;
 };

@@ -206,9 +206,7 @@ const std::vector<Option>& optionTable()
               p.batch.format = OutputFormat::fromName (v);
               if (! p.batch.format)
                   return "unknown format '" + v + "' (formats: " + OutputFormat::names().replace ("|", ", ") + ")";
-              if (! sndfileAudio::has (p.batch.format->container))
-                  return "this build cannot write " + p.batch.format->describe() + ": " + sndfileAudio::whatThisBuildTakes();
-              return std::nullopt;
+              return p.batch.format->lackedCodec();
           } },
         { "--report", Takes::value, true, [] (Parsing& p, const juce::String& v) -> Error
           {

@@ -3,7 +3,6 @@
 #include "Batch.h"
 #include "BatchReport.h"
 #include "RenderOptions.h"
-#include "SndfileAudio.h"
 #include "StopSignals.h"
 
 #include "common/Platform.h"
@@ -100,8 +99,8 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     const auto format = OutputFormat::forExtension (options.output.getFileExtension());
     if (! format)
         throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use .wav, .aiff, .flac, .ogg, .opus or .mp3)" };
-    if (! sndfileAudio::has (format->container))
-        throw RenderError { "this build cannot write " + format->describe() + ": " + sndfileAudio::whatThisBuildTakes() };
+    if (const auto why = format->lackedCodec())
+        throw RenderError { *why };
     for (const auto& target : { options.output, options.readout })
         if (target != juce::File() && ! target.getParentDirectory().isDirectory())
             throw RenderError { "the folder of '" + target.getFullPathName() + "' does not exist" };
