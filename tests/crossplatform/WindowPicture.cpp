@@ -7,6 +7,8 @@
 // Exit 0 on success (compare: the layouts match), 1 when not, 2 for bad arguments.
 #include <juce_graphics/juce_graphics.h>
 
+#include "support/ShownWindow.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -26,12 +28,6 @@ constexpr int blockTolerance = 16;
 // The largest group of touching differing blocks allowed: the title drawn a little narrower under
 // Wine makes 14, one knob left out 37.
 constexpr int largestGroupAllowed = 24;
-
-struct Found
-{
-    Window id = 0;
-    int width = 0, height = 0;
-};
 
 // The window's title: _NET_WM_NAME, else WM_NAME (which the framework on Linux sets as UTF-8, and
 // Wine as Latin-1 text), read as UTF-8; titles compared here are ASCII.
@@ -56,28 +52,17 @@ juce::String titleOf (Display* display, Window window)
     return {};
 }
 
-Found findTitled (Display* display, Window parent, const juce::String& title)
+// A shown window titled `title`, big enough to be a program's main window, or none.
+ShownWindow findTitled (Display* display, const juce::String& title)
 {
-    Window root, parentOut, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, parent, &root, &parentOut, &children, &count) == 0)
-        return {};
-    Found found;
-    for (unsigned int i = 0; i < count && found.id == 0; ++i)
+    return findShownWindow (display, DefaultRootWindow (display), [&title] (Display* d, Window w)
     {
         XWindowAttributes attributes {};
-        if (titleOf (display, children[i]) == title && XGetWindowAttributes (display, children[i], &attributes)
-            && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
-            found = { children[i], attributes.width, attributes.height };
-        if (found.id == 0)
-            found = findTitled (display, children[i], title);
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
+        return titleOf (d, w) == title && XGetWindowAttributes (d, w, &attributes) && attributes.width > 100 && attributes.height > 100;
+    });
 }
 
-juce::Image grab (Display* display, const Found& window)
+juce::Image grab (Display* display, const ShownWindow& window)
 {
     XImage* x = XGetImage (display, window.id, 0, 0, (unsigned) window.width, (unsigned) window.height, AllPlanes, ZPixmap);
     if (x == nullptr)
@@ -101,11 +86,11 @@ int capture (const juce::String& title, const juce::File& out, double seconds)
         std::fprintf (stderr, "olma-window-picture: no X display\n");
         return 1;
     }
-    Found window;
+    ShownWindow window;
     for (int waited = 0; window.id == 0 && waited < (int) (seconds * 10); ++waited)
     {
         juce::Thread::sleep (100);
-        window = findTitled (display, DefaultRootWindow (display), title);
+        window = findTitled (display, title);
     }
     if (window.id == 0)
     {
@@ -114,7 +99,7 @@ int capture (const juce::String& title, const juce::File& out, double seconds)
         return 1;
     }
     juce::Thread::sleep (3000);  // its first frames drawn and the intro animation done
-    window = findTitled (display, DefaultRootWindow (display), title);
+    window = findTitled (display, title);
     const auto image = window.id != 0 ? grab (display, window) : juce::Image();
     XCloseDisplay (display);
     juce::FileOutputStream stream (out);

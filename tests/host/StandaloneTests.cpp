@@ -6,6 +6,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// It includes X11, whose macros clash with the test framework's names: so after it.
+#include "support/ShownWindow.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,53 +19,32 @@ extern char** environ;
 
 namespace
 {
-struct FoundWindow
+// The standalone program's class name, as the framework sets it.
+bool isTheProgram (Display* display, Window window)
 {
-    Window id = 0;
-    int width = 0, height = 0;
-};
-
-FoundWindow findWindow (Display* display, Window parent, const char* name)
-{
-    Window root, parentOut, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, parent, &root, &parentOut, &children, &count) == 0)
-        return {};
-    FoundWindow found;
-    for (unsigned int i = 0; i < count && found.id == 0; ++i)
-    {
-        XClassHint hint {};
-        XWindowAttributes attributes {};
-        if (XGetClassHint (display, children[i], &hint) != 0)
-        {
-            if (hint.res_name != nullptr && std::string (hint.res_name) == name
-                && XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
-                found = { children[i], attributes.width, attributes.height };
-            XFree (hint.res_name);
-            XFree (hint.res_class);
-        }
-        if (found.id == 0)
-            found = findWindow (display, children[i], name);
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
+    XClassHint hint {};
+    if (XGetClassHint (display, window, &hint) == 0)
+        return false;
+    const bool is = hint.res_name != nullptr && std::string (hint.res_name) == "ZIV-OLMA";
+    XFree (hint.res_name);
+    XFree (hint.res_class);
+    return is;
 }
 
 // The program's window once it is shown on `display` (waiting up to 10 s), or none.
-FoundWindow awaitWindow (Display* display)
+ShownWindow awaitWindow (Display* display)
 {
-    FoundWindow window;
+    ShownWindow window;
     for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
     {
         juce::Thread::sleep (100);
-        window = findWindow (display, DefaultRootWindow (display), "ZIV-OLMA");
+        window = findShownWindow (display, DefaultRootWindow (display), isTheProgram);
     }
     return window;
 }
 
 // A checksum of the window's pixels.
-juce::int64 snapshot (Display* display, const FoundWindow& window)
+juce::int64 snapshot (Display* display, const ShownWindow& window)
 {
     XImage* image = XGetImage (display, window.id, 0, 0, (unsigned int) window.width, (unsigned int) window.height, AllPlanes, ZPixmap);
     if (image == nullptr)
