@@ -14,6 +14,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sndfile.h>
+
 #include <unistd.h>
 
 namespace
@@ -765,6 +767,72 @@ TEST_F (BatchRender, TheReportRecordsEveryInputAsItFinishes)
     EXPECT_TRUE (rows[0].startsWith ("input,output,status,reason,duration_s,sample_rate,channels,peak_in_dbfs,"));
     EXPECT_EQ (rows.joinIntoString ("\n").indexOf ("input,output"), 0);
     EXPECT_EQ (rows.joinIntoString ("\n").lastIndexOf ("input,output"), 0);
+}
+
+TEST_F (BatchRender, TheInputsOwnClippingIsToldApartFromTheRenders)
+{
+    // A voice normalised to full scale, as recorders and editors leave it: its peaks at +32767 and
+    // -32768, the most negative step, which no symmetric output reaches.
+    const int length = 48000;
+    std::vector<short> samples ((size_t) length);
+    int positive = 0, negative = 0;
+    const auto tone = signals::sine (220.0, 48000.0, length, 1.4f);
+    for (int i = 0; i < length; ++i)
+    {
+        const double v = juce::jlimit (-32768.0, 32767.0, std::round (tone[(size_t) i] * 32768.0));
+        samples[(size_t) i] = (short) v;
+        positive += v == 32767.0 ? 1 : 0;
+        negative += v == -32768.0 ? 1 : 0;
+    }
+    ASSERT_GT (positive, 1000);
+    ASSERT_GT (negative, 1000);
+    SF_INFO info {};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open (file ("full.wav").getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sf, nullptr);
+    ASSERT_EQ (sf_writef_short (sf, samples.data(), length), length);
+    sf_close (sf);
+
+    struct Case
+    {
+        juce::StringArray settings;
+        bool renderClips;
+    };
+    const Case cases[] = {
+        { { "--set", "bypass=1" }, false },      // nothing lifted: what reaches full scale is the input's own
+        { { "--set", "trim=6" }, true },         // 6 dB more: most of the clipping is the render's
+    };
+    for (const auto& c : cases)
+    {
+        file ("out").deleteRecursively();
+        file ("clips.jsonl").deleteFile();
+        auto args = juce::StringArray { "full.wav", "--out-dir", "out", "--format", "wav16", "--report", "clips.jsonl" };
+        args.addArray (c.settings);
+        const auto result = run (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto recs = records (file ("clips.jsonl"));
+        ASSERT_EQ (recs.size(), 1u);
+        const auto& r = recs[0];
+        const auto label = c.settings.joinIntoString (" ");
+        EXPECT_EQ ((int) r["full_scale_in_samples"], positive + negative) << label;
+        const int all = r["clipped_samples"], byRender = r["clipped_by_render_samples"];
+        if (c.renderClips)
+        {
+            EXPECT_GT (byRender, length / 4) << label;
+            EXPECT_TRUE (result.output.contains (juce::String (byRender) + " samples clipped")) << result.output;
+        }
+        else
+        {
+            // Bypassed, the -32768 steps (and, with the dither, some +32767) land beyond -32767
+            // or +32767: limited, but every one where the input stood at full scale.
+            EXPECT_GT (all, negative / 2) << label;
+            EXPECT_EQ (byRender, 0) << label;
+            EXPECT_FALSE (result.output.contains ("samples clipped")) << result.output;
+            EXPECT_TRUE (result.output.contains (juce::String (all) + " samples at full scale as in the input")) << result.output;
+        }
+    }
 }
 
 TEST_F (BatchRender, LoudnessIsMeasuredAsTheStandardsTestSignalsRead)

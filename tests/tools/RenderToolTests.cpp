@@ -175,6 +175,15 @@ TEST_F (RenderTool, HelpPrintsUsage)
     EXPECT_TRUE (result.output.contains ("\nExamples:\n  ziv-olma-render take.wav take-olma.wav --preset \"Pop Shine\"\n"));
     EXPECT_TRUE (result.output.contains (presetsFolder().getFullPathName()));
     EXPECT_TRUE (result.output.contains ("an existing OUTPUT is replaced"));
+    EXPECT_TRUE (result.output.contains ("ziv-olma-render --help | --version\n"));
+
+    // --version answers as every command-line tool does, alone or among other arguments.
+    for (const auto& args : { juce::StringArray { "--version" }, juce::StringArray { "in.wav", "out.wav", "--version" } })
+    {
+        const auto version = run (args);
+        EXPECT_EQ (version.exitCode, 0) << version.output;
+        EXPECT_EQ (version.output, juce::String ("ziv-olma-render ") + OLMA_VERSION + "\n");
+    }
 }
 
 TEST_F (RenderTool, TakesAUserPresetByTheNameTheEditorShows)

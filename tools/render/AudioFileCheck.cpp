@@ -177,6 +177,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
     double rate = 0.0;
     juce::int64 frames = 0, dataStart = 0;
     std::optional<juce::uint64> rf64DataSize;
+    std::vector<AudioFileCheck::Chunk> chunks;
     // Wave64 counts its header in the file's size.
     juce::int64 end = layout.wave64 ? (riffSize >= 40 && (juce::int64) riffSize <= fileSize ? (juce::int64) riffSize : fileSize)
                                     : chunksEnd (riffSize, fileSize);
@@ -251,6 +252,11 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
         {
             return damaged ("the file ends inside its '" + chunkName (head) + "' chunk");
         }
+        else if (std::memcmp (head, "ds64", 4) != 0)
+        {
+            const bool named = ! layout.wave64 || std::memcmp (head + 4, wave64Suffix, 12) == 0;
+            chunks.push_back ({ named ? chunkName (head) : juce::String(), payload, (juce::int64) size });
+        }
 
         const auto padding = (juce::int64) ((layout.alignment - (size % (juce::uint64) layout.alignment)) % (juce::uint64) layout.alignment);
         pos = payload + (juce::int64) size + padding;
@@ -261,7 +267,8 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
     if (! haveData)
         return damaged ("it holds no audio data");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, channels, true, AudioFileCheck::Family::wav, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes },
+    return { { frames, rate, channels, true, AudioFileCheck::Family::wav, wavHeader (formatTag, channels, rate, bitsPerSample, dataBytes), dataStart, dataBytes,
+               std::move (chunks) },
              std::nullopt };
 }
 
@@ -273,6 +280,7 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::u
     juce::int64 frames = 0, soundBytes = 0, soundStart = 0;
     bool soundCut = false;
     juce::uint8 common[22] {};
+    std::vector<AudioFileCheck::Chunk> chunks;
     const juce::int64 end = chunksEnd (formSize, fileSize);
 
     for (juce::int64 pos = 12; pos + 8 <= end;)
@@ -330,6 +338,10 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::u
         {
             return damaged ("the file ends inside its '" + chunkName (head) + "' chunk");
         }
+        else
+        {
+            chunks.push_back ({ chunkName (head), payload, size });
+        }
 
         pos = payload + size + (size & 1);
     }
@@ -344,7 +356,9 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::u
                                  : "its sound data holds " + seconds ((double) present / rate, 3) + " of the "
                                        + seconds ((double) frames / rate, 1) + " its header promises");
     const auto dataBytes = frames * frameBytes;
-    return { { frames, rate, channels, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes }, std::nullopt };
+    return { { frames, rate, channels, true, AudioFileCheck::Family::aiff, aiffHeader (aifc, common, dataBytes), soundStart, dataBytes,
+               std::move (chunks) },
+             std::nullopt };
 }
 
 AudioFileCheck::Family familyOf (sndfileAudio::Codec codec)

@@ -46,6 +46,16 @@ struct AudioFileCheck
     // and nothing else: no metadata for a reader to parse), followed by the file's sample data.
     juce::MemoryBlock header;
     juce::int64 dataStart = 0, dataLength = 0;
+
+    // The other chunks of a WAV or AIFF file (its metadata: bext, iXML, cue, LIST, ID3, and any
+    // the renderer does not know), each whole inside the file, in their order. A Wave64 chunk named
+    // by a GUID of its own has an empty id.
+    struct Chunk
+    {
+        juce::String id;
+        juce::int64 offset = 0, size = 0;  // of its payload
+    };
+    std::vector<Chunk> chunks;
 };
 
 // Reads `in` from its start (and leaves it anywhere). Returns what it found, or the reason the file

@@ -158,10 +158,12 @@ public:
         rec.channels = r != nullptr ? r->channels : item.channels;
         if (r != nullptr)
         {
-            rec.clipped = r->clipped;
+            rec.clips = r->clips;
+            rec.fullScaleIn = r->fullScaleIn;
             rec.measures = r->measures;
             rec.learned = r->learned;
             rec.outputBalance = r->outputBalance;
+            rec.metadata = r->metadata;
         }
         try
         {
@@ -192,6 +194,7 @@ FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool meas
     job.bitrateKbps = options.settings.bitrateKbps;
     job.learn = options.settings.learn;
     job.sets = options.settings.sets;
+    job.keepMetadata = options.settings.keepMetadata;
     if (options.readout)
         job.readout = readoutFileFor (item.output);
     if (options.plot)

@@ -38,7 +38,8 @@ const char* const fields[] = { "input", "output", "status", "reason", "duration_
                                "peak_out_dbfs", "clipped_samples", "loudness_in_lufs", "loudness_out_lufs", "true_peak_out_dbtp",
                                "air_gain_mean_db", "air_gain_max_db", "learned_presence", "learned_air", "learned_silk",
                                "learned_outcome", "balance_in_db", "air_balance_in_db", "balance_out_db", "air_balance_out_db",
-                               "target_balance_db", "target_air_balance_db" };
+                               "target_balance_db", "target_air_balance_db", "full_scale_in_samples",
+                               "clipped_by_render_samples", "metadata" };
 } // namespace
 
 bool BatchReport::isReportName (const juce::File& f)
@@ -81,7 +82,7 @@ void BatchReport::add (const ReportRecord& r)
         { "channels", number (r.channels > 0 ? (double) r.channels : nan, 0, ! csv) },
         { "peak_in_dbfs", number (m ? m->peakInDb : nan, 2, ! csv) },
         { "peak_out_dbfs", number (m ? m->peakOutDb : nan, 2, ! csv) },
-        { "clipped_samples", number (m ? (double) r.clipped : nan, 0, ! csv) },
+        { "clipped_samples", number (m ? (double) r.clips.limited : nan, 0, ! csv) },
         { "loudness_in_lufs", number (m ? m->lufsIn : nan, 2, ! csv) },
         { "loudness_out_lufs", number (m ? m->lufsOut : nan, 2, ! csv) },
         { "true_peak_out_dbtp", number (m ? m->truePeakOutDb : nan, 2, ! csv) },
@@ -98,12 +99,18 @@ void BatchReport::add (const ReportRecord& r)
         { "air_balance_out_db", number (o && o->hasAir ? o->airBalanceDb : nan, 2, ! csv) },
         { "target_balance_db", number (l ? l->target.balanceDb : nan, 2, ! csv) },
         { "target_air_balance_db", number (l ? l->target.airBalanceDb : nan, 2, ! csv) },
+        // The clipped samples told apart: the input's own at full scale, and those the render added.
+        { "full_scale_in_samples", number (m ? (double) r.fullScaleIn : nan, 0, ! csv) },
+        { "clipped_by_render_samples", number (m ? (double) r.clips.byRender() : nan, 0, ! csv) },
+        // What became of the input's tags, pictures, chapters and chunks ("stripped" with --metadata strip).
+        { "metadata", r.metadata ? r.metadata->describe() : juce::String (r.status == "rendered" ? "stripped" : "") },
     };
     juce::StringArray parts;
     for (const auto& [name, value] : values)
     {
         const bool text = juce::String (name) == "input" || juce::String (name) == "output" || juce::String (name) == "status"
-                          || juce::String (name) == "reason" || juce::String (name) == "learned_outcome";
+                          || juce::String (name) == "reason" || juce::String (name) == "learned_outcome"
+                          || juce::String (name) == "metadata";
         if (csv)
             parts.add (csvField (value));
         else

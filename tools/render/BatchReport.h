@@ -13,10 +13,12 @@ struct ReportRecord
     juce::String reason;
     double seconds = 0, sampleRate = 0;
     int channels = 0;
-    juce::int64 clipped = 0;
+    Clips clips;
+    juce::int64 fullScaleIn = 0;
     std::optional<RenderMeasures> measures;
     std::optional<LearnProposal> learned;
     std::optional<VoiceBalance::Measure> outputBalance;
+    std::optional<metadata::Outcome> metadata;
 };
 
 class BatchReport

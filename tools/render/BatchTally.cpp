@@ -33,8 +33,11 @@ void BatchTally::line (const juce::String& text)
 void BatchTally::rendered (const juce::String& input, const juce::String& output, const RenderedFile& r)
 {
     juce::String text = "rendered  " + input + " -> " + output + "  (" + juce::String (r.seconds, 1) + " s, " + r.format.describe();
-    if (r.clipped > 0)
-        text << ", " << juce::String (r.clipped) << " samples clipped";
+    // The input's own clipping passed on is not the render's: said apart.
+    if (r.clips.byRender() > 0)
+        text << ", " << juce::String (r.clips.byRender()) << " samples clipped";
+    if (r.clips.atInputFullScale > 0)
+        text << ", " << juce::String (r.clips.atInputFullScale) << " samples at full scale as in the input";
     if (r.learned)
         text << "; learned " << learnedValues (*r.learned) << ": " << r.learned->outcomeText();
     line (text + ")");

@@ -7,6 +7,32 @@ TpdfDither::TpdfDither (int bits, juce::uint32 seed)
 {
 }
 
+namespace
+{
+Clips limitedAt (const InputLevels& input, int channel, int index) noexcept
+{
+    return { 1, input.atFullScale (channel, index) ? 1 : 0 };
+}
+} // namespace
+
+float InputLevels::fullScaleOf (int bits, bool isFloat) noexcept
+{
+    if (isFloat || bits <= 1 || bits > 24)
+        return 1.0f;  // 32-bit steps are finer than a float's: its largest step reads as 1
+    const double steps = (double) (1u << (bits - 1));
+    return (float) ((steps - 1.0) / steps);
+}
+
+juce::int64 InputLevels::countAtFullScale (int numSamples) const noexcept
+{
+    juce::int64 count = 0;
+    if (audio != nullptr)
+        for (int ch = 0; ch < audio->getNumChannels(); ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                count += atFullScale (ch, i) ? 1 : 0;
+    return count;
+}
+
 double TpdfDither::nextUniform() noexcept
 {
     // xorshift32: fast, and the same noise for the same file every time.
@@ -16,15 +42,15 @@ double TpdfDither::nextUniform() noexcept
     return (double) (state >> 8) * (1.0 / 16777216.0);
 }
 
-juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
-                              std::vector<const int*>& channels)
+Clips toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
+                        std::vector<const int*>& channels, const InputLevels& input)
 {
     const double steps = (double) (1u << (bits - 1)), fullScale = steps - 1.0;
     const int shift = 32 - bits;
     const int numChannels = audio.getNumChannels();
     storage.resize ((size_t) numChannels * (size_t) numSamples);
     channels.assign ((size_t) numChannels + 1, nullptr);
-    juce::int64 clipped = 0;
+    Clips clipped;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* in = audio.getReadPointer (ch);
@@ -35,7 +61,7 @@ juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamp
             if (step > fullScale || step < -fullScale)
             {
                 step = step > 0 ? fullScale : -fullScale;
-                ++clipped;
+                clipped += limitedAt (input, ch, i);
             }
             out[i] = (int) (juce::uint32) ((juce::int64) step * (1ll << shift));
         }
@@ -44,9 +70,9 @@ juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamp
     return clipped;
 }
 
-juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) noexcept
+Clips TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples, const InputLevels& input) noexcept
 {
-    juce::int64 clipped = 0;
+    Clips clipped;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         auto* data = audio.getWritePointer (ch);
@@ -57,7 +83,7 @@ juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) 
             if (step > fullScale || step < -fullScale)
             {
                 step = step > 0 ? fullScale : -fullScale;
-                ++clipped;
+                clipped += limitedAt (input, ch, i);
             }
             data[i] = (float) (step / steps);
         }
@@ -65,9 +91,9 @@ juce::int64 TpdfDither::apply (juce::AudioBuffer<float>& audio, int numSamples) 
     return clipped;
 }
 
-juce::int64 limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples) noexcept
+Clips limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples, const InputLevels& input) noexcept
 {
-    juce::int64 limited = 0;
+    Clips limited;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         auto* data = audio.getWritePointer (ch);
@@ -75,7 +101,7 @@ juce::int64 limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples) n
             if (std::abs (data[i]) > 1.0f)
             {
                 data[i] = data[i] > 0.0f ? 1.0f : -1.0f;
-                ++limited;
+                limited += limitedAt (input, ch, i);
             }
     }
     return limited;

@@ -2,6 +2,40 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+// Samples limited to an output's full scale, and of them those where the input itself already
+// stood at its full scale: the input's clipping passed on, not the render's.
+struct Clips
+{
+    juce::int64 limited = 0, atInputFullScale = 0;
+
+    juce::int64 byRender() const noexcept { return limited - atInputFullScale; }
+    Clips& operator+= (const Clips& other) noexcept
+    {
+        limited += other.limited;
+        atInputFullScale += other.atInputFullScale;
+        return *this;
+    }
+};
+
+// The input beside its output, sample for sample (the renderer adds no latency), and the level
+// at which its own format stands at full scale.
+struct InputLevels
+{
+    const juce::AudioBuffer<float>* audio = nullptr;
+    float fullScale = 1.0f;
+
+    // An integer format of `bits` is at full scale from its largest step on; float and decoded
+    // codecs at 1.
+    static float fullScaleOf (int bits, bool isFloat) noexcept;
+
+    bool atFullScale (int channel, int index) const noexcept
+    {
+        return audio != nullptr && std::abs (audio->getSample (channel, index)) >= fullScale;
+    }
+    // How many of the first `numSamples` of every channel are.
+    juce::int64 countAtFullScale (int numSamples) const noexcept;
+};
+
 // Prepares float audio for an integer sample format: adds TPDF dither of ±1 step, rounds to the
 // format's steps and limits to its full scale, so the writer's own conversion is exact. Counts
 // the samples that had to be limited: a clip is reported, never silent.
@@ -10,8 +44,8 @@ class TpdfDither
 public:
     TpdfDither (int bits, juce::uint32 seed);
 
-    // In place over the first `numSamples` of every channel; returns how many samples clipped.
-    juce::int64 apply (juce::AudioBuffer<float>& audio, int numSamples) noexcept;
+    // In place over the first `numSamples` of every channel; returns the samples that clipped.
+    Clips apply (juce::AudioBuffer<float>& audio, int numSamples, const InputLevels& input = {}) noexcept;
 
 private:
     double nextUniform() noexcept;
@@ -23,10 +57,10 @@ private:
 // An integer format's samples for the writer: each value rounded to the format's steps and limited
 // to its full scale (exact for what TpdfDither prepared), left-aligned in 32 bits as the writers
 // take integers, which they then write exactly (a float conversion of their own could land a step
-// off: +32766 for +32767). Returns how many samples had to be limited; `channels` points into
+// off: +32766 for +32767). Returns the samples that had to be limited; `channels` points into
 // `storage`.
-juce::int64 toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
-                              std::vector<const int*>& channels);
+Clips toIntegerSamples (const juce::AudioBuffer<float>& audio, int numSamples, int bits, std::vector<int>& storage,
+                        std::vector<const int*>& channels, const InputLevels& input = {});
 
-// Limits samples to ±1, full scale for a lossy codec's decoder; returns how many it limited.
-juce::int64 limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples) noexcept;
+// Limits samples to ±1, full scale for a lossy codec's decoder; returns the samples it limited.
+Clips limitToFullScale (juce::AudioBuffer<float>& audio, int numSamples, const InputLevels& input = {}) noexcept;

@@ -168,9 +168,13 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     // Everything goes to temporary files first: a failure never leaves half a file behind.
     if (const auto refused = format.refusal (length, channels, rate))
         throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
+    std::optional<metadata::Carrier> carried;
+    if (job.keepMetadata)
+        carried.emplace (job.input, format, rate, channels);
     PendingFile audio (job.output);
     juce::String whyNot;
-    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, length, whyNot);
+    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, length, whyNot,
+                                        carried ? carried->reservation() : 0);
     if (writer == nullptr)
         throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
                             + format.describe() + ": " + whyNot };
@@ -190,14 +194,15 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (! format.isFloat && job.dither)
         dither.emplace (format.bits, job.ditherSeed);
 
-    RenderedFile result { (double) length / rate, 0, format, rate, channels, std::nullopt, learned, std::nullopt };
+    RenderedFile result { (double) length / rate, {}, 0, format, rate, channels, std::nullopt, learned, std::nullopt };
     std::optional<VoiceBalance> outputBalance;
     std::vector<float> mid;
     if (learned)
         outputBalance.emplace (rate);
     std::optional<RenderLoudness> loudness;
     std::optional<PeakMeter> peaksIn, peaksOut;
-    juce::AudioBuffer<float> inputCopy;  // the chunk as read, for measuring beside the output
+    juce::AudioBuffer<float> inputCopy;  // the chunk as read, beside the output: its measures and its own clipping
+    const InputLevels inputLevels { &inputCopy, InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy) };
     double airSum = 0.0, airMax = -std::numeric_limits<double>::infinity();
     if (job.measure)
     {
@@ -223,11 +228,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             break;
         const int chunkLength = input.length();
         const auto chunkStart = input.start();
+        inputCopy.makeCopyOf (chunk, true);
+        result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
         if (loudness)
-        {
             peaksIn->add (chunk, chunkLength);
-            inputCopy.makeCopyOf (chunk, true);
-        }
 
         for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {
@@ -254,10 +258,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         }
 
         if (dither)
-            result.clipped += dither->apply (chunk, chunkLength);
+            result.clips += dither->apply (chunk, chunkLength, inputLevels);
         // A lossy codec's decoded samples end at full scale: limited here, and counted.
         if (format.isLossy())
-            result.clipped += limitToFullScale (chunk, chunkLength);
+            result.clips += limitToFullScale (chunk, chunkLength, inputLevels);
         bool written = false;
         if (format.isFloat)
         {
@@ -266,9 +270,9 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         else
         {
             // Rounded and limited here (and counted, when no dither did it before).
-            const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels);
+            const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels, inputLevels);
             if (! dither)
-                result.clipped += limited;
+                result.clips += limited;
             written = writer->writeIntegers (integerChannels.data(), chunkLength);
         }
         if (outputBalance)
@@ -291,6 +295,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (! writer->finish())
         throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
     writer.reset();
+    // The metadata in place before the file is read back: what is verified is what lands.
+    if (carried)
+    {
+        carried->complete (audio.handOverFile());
+        result.metadata = carried->outcome();
+    }
 
     if (outputBalance)
         result.outputBalance = outputBalance->measure();

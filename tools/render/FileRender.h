@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Dither.h"
 #include "InputFile.h"
 #include "LearnFile.h"
+#include "Metadata.h"
 #include "RenderError.h"
 #include "OutputFormat.h"
 
@@ -20,6 +22,7 @@ struct RenderSettings
     int bitrateKbps = 0;                                  // MP3 and Opus outputs; 0: the codec's default
     std::optional<LearnTarget> learn;                     // each input's own Presence, Air and Silk first (--learn)
     bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
+    bool keepMetadata = true;                             // tags, pictures, chapters and chunks carried (--metadata)
 };
 
 // Applies the preset and the parameter values to a new processor (on the thread that made it).
@@ -41,6 +44,7 @@ struct FileRender
     // the `sets`, which still override.
     std::optional<LearnTarget> learn;
     std::vector<std::pair<juce::String, double>> sets;
+    bool keepMetadata = true;             // what the input carries besides its audio, into the output
 };
 
 // What a render did, measured (EBU R128 for loudness; -inf for silence).
@@ -55,13 +59,15 @@ struct RenderMeasures
 struct RenderedFile
 {
     double seconds = 0;        // audio rendered
-    juce::int64 clipped = 0;   // samples limited to the integer format's full scale
+    Clips clips;               // samples limited to the output format's full scale
+    juce::int64 fullScaleIn = 0;  // samples of the input at its own full scale
     OutputFormat format;
     double sampleRate = 0;
     int channels = 0;
     std::optional<RenderMeasures> measures;
     std::optional<LearnProposal> learned;           // with what the input measured
     std::optional<VoiceBalance::Measure> outputBalance;  // the output's, when learned
+    std::optional<metadata::Outcome> metadata;           // what became of the input's metadata; none when stripped
 };
 
 // Everything is written to temporary files that replace the targets only once complete: a failure

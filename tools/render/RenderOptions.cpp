@@ -37,13 +37,14 @@ juce::File resolve (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
-           "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]]\n"
+           "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
            "       ziv-olma-render --learn-only INPUT... [--target speech|bright|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
-           "                       [--learn [--target speech|bright|DB]]\n"
+           "                       [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
+           "       ziv-olma-render --help | --version\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
@@ -70,6 +71,12 @@ juce::String renderUsage()
            "  --block N          host block size (default 512)\n"
            "  --bitrate KBPS     MP3 (constant, default 192) and Opus (default 64 a channel) outputs; decoded,\n"
            "                     they are as long as their input\n"
+           "  --metadata M       keep (the default): the input's tags (ID3, Vorbis comments, RIFF INFO), pictures,\n"
+           "                     chapters and chunks (bext with its time reference and one line of coding\n"
+           "                     history for this render, iXML, cue points and their labels, any other)\n"
+           "                     come through; tags of the audio's loudness (ReplayGain, R128, bext's) are\n"
+           "                     dropped as stale; across formats what both hold is carried and the rest\n"
+           "                     named in the report. strip: bare audio\n"
            "  --readout FILE     writes block,airGainDb,levelDb,guardThresholdDb per block\n"
            "\n"
            "Batch: every INPUT file, and every audio file of those kinds in an INPUT folder, into DIR.\n"
@@ -85,9 +92,11 @@ juce::String renderUsage()
            "  --plot             a PNG of air gain, level and hiss limit over time beside every output (NAME.png)\n"
            "  --report FILE      a record per input as it finishes, JSON Lines (.jsonl) or CSV (.csv): output,\n"
            "                     status and reason, duration, rate, channels, sample peaks in and out (dBFS),\n"
-           "                     clipped samples, loudness in and out (EBU R128, LUFS), true peak out (dBTP),\n"
+           "                     clipped samples (all; those at full scale in the input; those the render\n"
+           "                     added), loudness in and out (EBU R128, LUFS), true peak out (dBTP),\n"
            "                     air gain applied (mean, max dB); with --learn, what it set and the balance\n"
-           "                     in and out against the target; an existing report is added to\n"
+           "                     in and out against the target; what became of the metadata; an existing\n"
+           "                     report is added to\n"
            "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
            "                     output's path under DIR: N machines or array jobs split a library\n"
            "                     with no coordination (as with Slurm: --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT)\n"
@@ -165,6 +174,13 @@ const std::vector<Option>& optionTable()
               if (! kbps)
                   return "the bitrate must be a whole number of kbps, not '" + v + "'";
               p.options.settings.bitrateKbps = *kbps;
+              return std::nullopt;
+          } },
+        { "--metadata", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              if (v != "keep" && v != "strip")
+                  return "--metadata takes keep or strip, not '" + v + "'";
+              p.options.settings.keepMetadata = v == "keep";
               return std::nullopt;
           } },
         { "--block", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
@@ -254,6 +270,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         if (arg == "--help" || arg == "-h")
         {
             options.help = true;
+            return options;
+        }
+        if (arg == "--version")
+        {
+            options.version = true;
             return options;
         }
         if (! arg.startsWith ("--"))

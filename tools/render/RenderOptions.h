@@ -13,6 +13,7 @@ struct RenderOptions
     std::optional<BatchOptions> batch;
     juce::Array<juce::File> learnInputs;  // --learn-only: the files (or folders of them) to learn from
     bool help = false;
+    bool version = false;  // --version: the program's name and version
 };
 
 constexpr int maxRenderBlockSize = 1 << 20;

@@ -1,5 +1,7 @@
 #include "SndfileAudio.h"
 
+#include <cstring>
+
 #include "RenderError.h"
 
 #include "common/Platform.h"
@@ -348,7 +350,7 @@ juce::String whatThisBuildTakes()
 }
 
 std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEncoding& format, double rate, int channels,
-                                         juce::int64 frames, juce::String& whyNot)
+                                         juce::int64 frames, juce::String& whyNot, juce::int64 reserveBytes)
 {
     SF_INFO info {};
     info.samplerate = (int) rate;
@@ -375,6 +377,20 @@ std::unique_ptr<AudioFileWriter> create (const juce::File& target, const AudioEn
     auto writer = std::make_unique<Writer> (file, descriptor, channels);
     // Plain files: no peak chunk (it carries the time of writing: two renders would differ).
     sf_command (file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    if (reserveBytes >= 8)
+    {
+        std::vector<char> filler ((size_t) (reserveBytes - 8));
+        SF_CHUNK_INFO chunk {};
+        std::memcpy (chunk.id, "JUNK", 4);
+        chunk.id_size = 4;
+        chunk.datalen = (unsigned) filler.size();
+        chunk.data = filler.data();
+        if (sf_set_chunk (file, &chunk) != SF_ERR_NO_ERROR)
+        {
+            whyNot = "the library cannot keep the metadata before the audio";
+            return nullptr;
+        }
+    }
     if (format.container == AudioEncoding::Container::mp3)
     {
         int mode = SF_BITRATE_MODE_CONSTANT;

@@ -44,7 +44,8 @@ juce::String whatThisBuildTakes();
 juce::String streamName (Codec);
 
 // A writer of `file` (which it creates or truncates) for `frames` of audio, or nullptr with the
-// library's reason.
+// library's reason. A WAV or AIFF file gets a filler chunk of `reserveBytes` (header included: a
+// multiple of 4) before its audio, for metadata placed there once it is written.
 std::unique_ptr<AudioFileWriter> create (const juce::File& file, const AudioEncoding&, double rate, int channels, juce::int64 frames,
-                                         juce::String& whyNot);
+                                         juce::String& whyNot, juce::int64 reserveBytes = 0);
 } // namespace sndfileAudio

@@ -6,6 +6,7 @@
 #include "StopSignals.h"
 
 #include "common/Platform.h"
+#include "common/ProductInfo.h"
 #include "common/SafeWrite.h"
 #include "parameters/ParameterCodec.h"
 #include "parameters/Parameters.h"
@@ -120,6 +121,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.bitrateKbps = options.settings.bitrateKbps;
     job.learn = options.settings.learn;
     job.sets = options.settings.sets;
+    job.keepMetadata = options.settings.keepMetadata;
     Progress progress (platform::errorsGoToTerminal() && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
@@ -179,6 +181,11 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::printf ("%s", renderUsage().toRawUTF8());
+        return 0;
+    }
+    if (options->version)
+    {
+        std::printf ("ziv-olma-render %s\n", product::version);
         return 0;
     }
 
