@@ -1,5 +1,5 @@
-// What a file carries besides its audio, through ziv-olma-render: inputs tagged by ffmpeg, the
-// field's own tool, and the outputs read back by ffprobe and by their own chunks.
+// Files as the field's own tool (ffmpeg) makes them, through ziv-olma-render: what they carry
+// besides their audio, and how they are coded, read back by ffprobe and by their own chunks.
 #include "support/TempDocuments.h"
 
 #include <juce_core/juce_core.h>
@@ -8,7 +8,7 @@
 
 namespace
 {
-struct RenderMetadata : TempDocuments
+struct FieldFiles : TempDocuments
 {
     struct Result
     {
@@ -154,7 +154,7 @@ struct RenderMetadata : TempDocuments
 const char* const namedTags[] = { "title", "artist", "album", "date", "genre", "track", "comment" };
 } // namespace
 
-TEST_F (RenderMetadata, TagsPicturesChaptersAndChunksComeThroughEveryFormat)
+TEST_F (FieldFiles, TagsPicturesChaptersAndChunksComeThroughEveryFormat)
 {
     makeSources();
 
@@ -255,7 +255,7 @@ TEST_F (RenderMetadata, TagsPicturesChaptersAndChunksComeThroughEveryFormat)
     EXPECT_TRUE (said["in/take3.wav"].contains ("iXML")) << said["in/take3.wav"];
 }
 
-TEST_F (RenderMetadata, AcrossFormatsWhatBothHoldIsCarriedAndTheRestNamed)
+TEST_F (FieldFiles, AcrossFormatsWhatBothHoldIsCarriedAndTheRestNamed)
 {
     makeSources();
     auto args = juce::StringArray { "-i", "tone.wav", "-i", "cover.png", "-i", "chapters.txt", "-map", "0:a", "-map", "1:v",
@@ -309,4 +309,39 @@ TEST_F (RenderMetadata, AcrossFormatsWhatBothHoldIsCarriedAndTheRestNamed)
     EXPECT_EQ (probe ("one.mp3").tags["title"], probe ("episode.mp3").tags["title"]);
     EXPECT_EQ (render ({ "episode.mp3", "two.mp3", "--metadata", "some" }).exitCode, 2);
     EXPECT_FALSE (file ("two.mp3").exists());
+}
+
+TEST_F (FieldFiles, LossyOutputsKeepTheirInputsBitrateUnlessAsked)
+{
+    makeSources();
+    file ("in").createDirectory();
+    ffmpeg ({ "-i", "tone.wav", "-ac", "1", "-c:a", "libmp3lame", "-b:a", "64k", "in/mono64.mp3" });
+    ffmpeg ({ "-i", "tone.wav", "-c:a", "libopus", "-b:a", "40k", "in/talk40.opus" });
+    ffmpeg ({ "-i", "tone.wav", "-c:a", "libmp3lame", "-q:a", "4", "in/vbr.mp3" });  // variable
+
+    const auto bitrate = [this] (const juce::String& path)
+    {
+        const auto result = command ({ "ffprobe", "-v", "error", "-show_entries", "format=bit_rate", "-of", "csv=p=0", path });
+        return result.output.trim().getIntValue() / 1000;
+    };
+    const auto result = render ({ "in", "--out-dir", "out", "--report", "rates.jsonl" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NEAR (bitrate ("out/mono64.mp3"), 64, 3);
+    // Opus codes at a variable rate around the one asked (here, the input's average).
+    EXPECT_NEAR (bitrate ("out/talk40.opus"), bitrate ("in/talk40.opus"), 0.25 * bitrate ("in/talk40.opus"));
+    EXPECT_NEAR (bitrate ("out/vbr.mp3"), bitrate ("in/vbr.mp3"), 12);  // its average, as the nearest constant rate
+    EXPECT_TRUE (result.output.contains ("MP3 64 kbps")) << result.output;
+    std::map<juce::String, int> reported;
+    juce::StringArray lines;
+    lines.addLines (file ("rates.jsonl").loadFileAsString().trim());
+    for (const auto& line : lines)
+        reported[juce::JSON::parse (line)["input"].toString()] = juce::JSON::parse (line)["bitrate_kbps"];
+    EXPECT_EQ (reported["in/mono64.mp3"], 64);
+    EXPECT_NEAR (reported["in/talk40.opus"], bitrate ("in/talk40.opus"), 0.15 * bitrate ("in/talk40.opus"));
+
+    // Asked for, a bitrate holds; from another codec, the default.
+    ASSERT_EQ (render ({ "in/mono64.mp3", "--out-dir", "asked", "--bitrate", "128" }).exitCode, 0);
+    EXPECT_NEAR (bitrate ("asked/mono64.mp3"), 128, 4);
+    ASSERT_EQ (render ({ "tone.wav", "--out-dir", "other", "--format", "mp3" }).exitCode, 0);
+    EXPECT_NEAR (bitrate ("other/tone.mp3"), 192, 4);
 }

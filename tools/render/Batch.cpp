@@ -164,6 +164,7 @@ public:
             rec.learned = r->learned;
             rec.outputBalance = r->outputBalance;
             rec.metadata = r->metadata;
+            rec.bitrateKbps = r->format.isLossy() ? r->format.bitrateKbps : 0;
         }
         try
         {

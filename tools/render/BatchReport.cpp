@@ -39,7 +39,7 @@ const char* const fields[] = { "input", "output", "status", "reason", "duration_
                                "air_gain_mean_db", "air_gain_max_db", "learned_presence", "learned_air", "learned_silk",
                                "learned_outcome", "balance_in_db", "air_balance_in_db", "balance_out_db", "air_balance_out_db",
                                "target_balance_db", "target_air_balance_db", "full_scale_in_samples",
-                               "clipped_by_render_samples", "metadata" };
+                               "clipped_by_render_samples", "metadata", "bitrate_kbps" };
 } // namespace
 
 bool BatchReport::isReportName (const juce::File& f)
@@ -104,6 +104,7 @@ void BatchReport::add (const ReportRecord& r)
         { "clipped_by_render_samples", number (m ? (double) r.clips.byRender() : nan, 0, ! csv) },
         // What became of the input's tags, pictures, chapters and chunks ("stripped" with --metadata strip).
         { "metadata", r.metadata ? r.metadata->describe() : juce::String (r.status == "rendered" ? "stripped" : "") },
+        { "bitrate_kbps", number (r.bitrateKbps > 0 ? (double) r.bitrateKbps : nan, 0, ! csv) },
     };
     juce::StringArray parts;
     for (const auto& [name, value] : values)

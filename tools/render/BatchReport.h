@@ -19,6 +19,7 @@ struct ReportRecord
     std::optional<LearnProposal> learned;
     std::optional<VoiceBalance::Measure> outputBalance;
     std::optional<metadata::Outcome> metadata;
+    int bitrateKbps = 0;  // an MP3 or Opus output's
 };
 
 class BatchReport

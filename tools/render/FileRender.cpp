@@ -4,6 +4,7 @@
 #include "Dither.h"
 #include "BalancePlot.h"
 #include "Loudness.h"
+#include "InputBitrate.h"
 #include "ReadoutPlot.h"
 
 #include "common/Numbers.h"
@@ -150,9 +151,16 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     const double rate = reader->sampleRate;
     const auto length = reader->frames;
     auto format = job.format.value_or (OutputFormat::like (reader->kind, job.container));
-    // --bitrate is for the MP3 and Opus outputs of a batch; its other outputs have none.
-    if (job.bitrateKbps > 0 && (format.container == OutputFormat::Container::mp3 || format.container == OutputFormat::Container::opus))
-        format.bitrateKbps = job.bitrateKbps;
+    // --bitrate is for the MP3 and Opus outputs of a batch; its other outputs have none. Without
+    // it, an output of the input's own codec keeps the input's bitrate (nothing gained by more).
+    if (format.container == OutputFormat::Container::mp3 || format.container == OutputFormat::Container::opus)
+    {
+        if (job.bitrateKbps > 0)
+            format.bitrateKbps = job.bitrateKbps;
+        else if (const int coded = codedBitrateKbps (job.input, format.family()); coded > 0)
+            format.bitrateKbps = format.nearestOfferedBitrate (coded, rate, channels);
+        format.bitrateKbps = format.effectiveBitrateKbps (channels);
+    }
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;

@@ -1,4 +1,6 @@
 #include "OutputFormat.h"
+
+#include <array>
 #include "SndfileAudio.h"
 
 namespace
@@ -158,13 +160,34 @@ std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int chann
     return std::nullopt;
 }
 
+int OutputFormat::nearestOfferedBitrate (int kbps, double rate, int channels) const noexcept
+{
+    if (container == Container::opus)
+        return juce::jlimit (6 * channels, 256 * channels, kbps);
+    // MPEG-1 Layer III from 32 kHz up, MPEG-2 and 2.5 below.
+    static constexpr std::array<int, 14> mpeg1 { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+    static constexpr std::array<int, 14> mpeg2 { 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+    const int highest = rate >= 32000 ? 320 : rate >= 16000 ? 160 : 64;
+    // A frame must hold the encoder's header with the stream's length (its delay and padding),
+    // or the decoded output would not be as long as its input.
+    const double bytesPerKbps = (rate >= 32000 ? 144000.0 : 72000.0) / rate;
+    constexpr double lengthHeaderBytes = 180.0;
+    int best = 0;
+    for (const int step : rate >= 32000 ? mpeg1 : mpeg2)
+        if (step <= highest && (step * bytesPerKbps >= lengthHeaderBytes || step == highest)
+            && (best == 0 || std::abs (step - kbps) < std::abs (best - kbps)))
+            best = step;
+    return best;
+}
+
 juce::String OutputFormat::describe() const
 {
+    const auto rate = bitrateKbps > 0 ? " " + juce::String (bitrateKbps) + " kbps" : juce::String();
     switch (container)
     {
         case Container::vorbis: return "Ogg Vorbis";
-        case Container::opus: return "Opus";
-        case Container::mp3: return "MP3";
+        case Container::opus: return "Opus" + rate;
+        case Container::mp3: return "MP3" + rate;
         case Container::wav: case Container::aiff: case Container::flac: break;
     }
     const char* names[] = { "WAV", "AIFF", "FLAC" };

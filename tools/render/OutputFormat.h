@@ -39,6 +39,10 @@ struct OutputFormat
     // The bitrate written: the one asked for, or the codec's default.
     int effectiveBitrateKbps (int channels) const noexcept;
 
+    // The bitrate nearest `kbps` that the encoder offers at `rate` with `channels` (MP3's
+    // standard steps, Opus's range).
+    int nearestOfferedBitrate (int kbps, double rate, int channels) const noexcept;
+
     // The extension an output of this format gets; AIFF keeps the input's own spelling.
     juce::String extensionFor (const juce::File& input) const;
 
