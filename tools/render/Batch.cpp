@@ -165,6 +165,7 @@ public:
             rec.outputBalance = r->outputBalance;
             rec.metadata = r->metadata;
             rec.bitrateKbps = r->format.isLossy() ? r->format.bitrateKbps : 0;
+            rec.delivery = r->delivery;
         }
         try
         {
@@ -196,6 +197,7 @@ FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool meas
     job.learn = options.settings.learn;
     job.sets = options.settings.sets;
     job.keepMetadata = options.settings.keepMetadata;
+    job.loudness = options.settings.loudness;
     if (options.readout)
         job.readout = readoutFileFor (item.output);
     if (options.plot)

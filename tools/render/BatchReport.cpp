@@ -39,7 +39,8 @@ const char* const fields[] = { "input", "output", "status", "reason", "duration_
                                "air_gain_mean_db", "air_gain_max_db", "learned_presence", "learned_air", "learned_silk",
                                "learned_outcome", "balance_in_db", "air_balance_in_db", "balance_out_db", "air_balance_out_db",
                                "target_balance_db", "target_air_balance_db", "full_scale_in_samples",
-                               "clipped_by_render_samples", "metadata", "bitrate_kbps" };
+                               "clipped_by_render_samples", "metadata", "bitrate_kbps", "loudness_gain_db",
+                               "loudness_delivered" };
 } // namespace
 
 bool BatchReport::isReportName (const juce::File& f)
@@ -105,13 +106,16 @@ void BatchReport::add (const ReportRecord& r)
         // What became of the input's tags, pictures, chapters and chunks ("stripped" with --metadata strip).
         { "metadata", r.metadata ? r.metadata->describe() : juce::String (r.status == "rendered" ? "stripped" : "") },
         { "bitrate_kbps", number (r.bitrateKbps > 0 ? (double) r.bitrateKbps : nan, 0, ! csv) },
+        // --loudness: the gain applied, and what it delivered and why.
+        { "loudness_gain_db", number (r.delivery ? r.delivery->gainDb : nan, 2, ! csv) },
+        { "loudness_delivered", r.delivery ? r.delivery->describe() : juce::String() },
     };
     juce::StringArray parts;
     for (const auto& [name, value] : values)
     {
         const bool text = juce::String (name) == "input" || juce::String (name) == "output" || juce::String (name) == "status"
                           || juce::String (name) == "reason" || juce::String (name) == "learned_outcome"
-                          || juce::String (name) == "metadata";
+                          || juce::String (name) == "metadata" || juce::String (name) == "loudness_delivered";
         if (csv)
             parts.add (csvField (value));
         else

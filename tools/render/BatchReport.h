@@ -20,6 +20,7 @@ struct ReportRecord
     std::optional<VoiceBalance::Measure> outputBalance;
     std::optional<metadata::Outcome> metadata;
     int bitrateKbps = 0;  // an MP3 or Opus output's
+    std::optional<LoudnessGain> delivery;
 };
 
 class BatchReport

@@ -38,6 +38,8 @@ void BatchTally::rendered (const juce::String& input, const juce::String& output
         text << ", " << juce::String (r.clips.byRender()) << " samples clipped";
     if (r.clips.atInputFullScale > 0)
         text << ", " << juce::String (r.clips.atInputFullScale) << " samples at full scale as in the input";
+    if (r.delivery)
+        text << "; " << r.delivery->describe();
     if (r.learned)
         text << "; learned " << learnedValues (*r.learned) << ": " << r.learned->outcomeText();
     line (text + ")");

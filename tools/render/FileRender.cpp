@@ -18,6 +18,13 @@
 
 namespace
 {
+// A lossy output is encoded at most this many times to bring its decoded loudness within
+// `deliveredWithinLu` of the target (more only to bring its true peak under the ceiling), aiming
+// this far under the ceiling.
+constexpr int maxLossyWrites = 4;
+constexpr double deliveredWithinLu = 0.1;
+constexpr double lossyMarginDb = 0.05;
+
 void applyPreset (OlmaProcessor& processor, const juce::String& preset)
 {
     auto& manager = processor.presetManager;
@@ -180,12 +187,6 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (job.keepMetadata)
         carried.emplace (job.input, format, rate, channels);
     PendingFile audio (job.output);
-    juce::String whyNot;
-    auto writer = sndfileAudio::create (audio.handOverFile(), format.encoding (channels), rate, channels, length, whyNot,
-                                        carried ? carried->reservation() : 0);
-    if (writer == nullptr)
-        throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
-                            + format.describe() + ": " + whyNot };
 
     std::unique_ptr<PendingFile> readout;
     if (job.readout != juce::File())
@@ -198,49 +199,18 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     if (job.plot != juce::File())
         plot = std::make_unique<ReadoutPlot> (blocks, (double) blockSize / rate, job.output.getFileName());
 
-    std::optional<TpdfDither> dither;
-    if (! format.isFloat && job.dither)
-        dither.emplace (format.bits, job.ditherSeed);
-
     RenderedFile result { (double) length / rate, {}, 0, format, rate, channels, std::nullopt, learned, std::nullopt };
     std::optional<VoiceBalance> outputBalance;
     std::vector<float> mid;
     if (learned)
         outputBalance.emplace (rate);
-    std::optional<RenderLoudness> loudness;
-    std::optional<PeakMeter> peaksIn, peaksOut;
-    juce::AudioBuffer<float> inputCopy;  // the chunk as read, beside the output: its measures and its own clipping
-    const InputLevels inputLevels { &inputCopy, InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy) };
     double airSum = 0.0, airMax = -std::numeric_limits<double>::infinity();
-    if (job.measure)
-    {
-        loudness.emplace (channels, rate);
-        peaksIn.emplace (channels, rate, false);
-        peaksOut.emplace (channels, rate, true);
-    }
-    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
-    // into the file system than one per host block, and small enough that a chunk, its copy and
-    // the measures' buffers stay in the processor's cache between their passes.
-    const int chunkBlocks = juce::jmax (1, 4096 / blockSize);
-    InputChunks input (*reader, chunkBlocks * blockSize);
-    auto& chunk = input.buffer();
     juce::MidiBuffer midi;
     juce::int64 block = 0;
-    std::vector<int> integerStorage;
-    std::vector<const int*> integerChannels;
-    while (true)
-    {
-        if (stop != nullptr && stop->load())
-            throw RenderError { "stopped" };
-        if (! input.next())
-            break;
-        const int chunkLength = input.length();
-        const auto chunkStart = input.start();
-        inputCopy.makeCopyOf (chunk, true);
-        result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
-        if (loudness)
-            peaksIn->add (chunk, chunkLength);
 
+    // The enhancement of one chunk, block by block as a host plays it, with what it did.
+    const auto enhance = [&] (juce::AudioBuffer<float>& chunk, int chunkLength)
+    {
         for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
         {
             const int n = juce::jmin (blockSize, chunkLength - offset);
@@ -257,56 +227,205 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             }
             if (plot != nullptr)
                 plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
-            if (loudness)
-            {
-                const double air = (double) r.airGainDb.load();
-                airSum += air;
-                airMax = std::max (airMax, air);
-            }
+            const double air = (double) r.airGainDb.load();
+            airSum += air;
+            airMax = std::max (airMax, air);
         }
-
-        if (dither)
-            result.clips += dither->apply (chunk, chunkLength, inputLevels);
-        // A lossy codec's decoded samples end at full scale: limited here, and counted.
-        if (format.isLossy())
-            result.clips += limitToFullScale (chunk, chunkLength, inputLevels);
-        bool written = false;
-        if (format.isFloat)
-        {
-            written = writer->write (chunk.getArrayOfReadPointers(), chunkLength);
-        }
-        else
-        {
-            // Rounded and limited here (and counted, when no dither did it before).
-            const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels, inputLevels);
-            if (! dither)
-                result.clips += limited;
-            written = writer->writeIntegers (integerChannels.data(), chunkLength);
-        }
+        // The balance is the same at any gain: measured on the enhancement itself.
         if (outputBalance)
             addMid (*outputBalance, chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
-        if (loudness)
-        {
-            // The output as written.
-            loudness->add (inputCopy, chunk, chunkLength);
-            peaksOut->add (chunk, chunkLength);
-        }
-        if (! written)
-            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
-        if (progress)
-            progress (chunkStart + chunkLength, length);
-    }
-    processor.releaseResources();
+    };
 
-    // Encoders write their last frames and headers as they finish: what landed is read back
-    // before it counts.
-    if (! writer->finish())
-        throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
-    writer.reset();
+    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
+    // into the file system than one per host block, and small enough that a chunk, its copy and
+    // the measures' buffers stay in the processor's cache between their passes.
+    const int chunkFrames = juce::jmax (1, 4096 / blockSize) * blockSize;
+    const auto checkStop = [stop]
+    {
+        if (stop != nullptr && stop->load())
+            throw RenderError { "stopped" };
+    };
+
+    // A loudness to deliver: the enhancement first, measured as it goes and kept beside the
+    // output (its floats, planar per chunk), then one gain for the whole file.
+    std::unique_ptr<SafeWrite> enhanced;
+    std::optional<LoudnessGain> delivery;
+    double enhancedRoomDb = 0.0;  // the gain at which the enhancement's own samples would reach full scale
+    if (job.loudness)
+    {
+        enhanced = std::make_unique<SafeWrite> (job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
+        if (! enhanced->openedOk())
+            throw RenderError { enhanced->getError() };
+        RenderLoudness measure (channels, rate);
+        PeakMeter peaks (channels, rate, true);
+        InputChunks input (*reader, chunkFrames);
+        auto& chunk = input.buffer();
+        while (true)
+        {
+            checkStop();
+            if (! input.next())
+                break;
+            const int n = input.length();
+            enhance (chunk, n);
+            measure.add (chunk, chunk, n);
+            peaks.add (chunk, n);
+            for (int ch = 0; ch < channels; ++ch)
+                enhanced->stream()->write (chunk.getReadPointer (ch), sizeof (float) * (size_t) n);
+            if (enhanced->stream()->getStatus().failed())
+                throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
+            if (progress)
+                progress ((input.start() + n) / 2, length);
+        }
+        enhanced->stream()->flush();
+        if (enhanced->stream()->getStatus().failed())
+            throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
+        delivery = loudnessGainFor (*job.loudness, channels, measure.outputLufs(), peaks.truePeakDb());
+        enhancedRoomDb = -peaks.samplePeakDb() - lossyMarginDb;
+    }
+
+    // The output: the enhancement as it comes (or as kept, at the delivery's gain), prepared for
+    // its format and measured as written. A lossy output whose decoded true peak crosses the
+    // ceiling is encoded again with that much less gain.
+    const auto written = audio.handOverFile();
+    const auto writeOutput = [&] (double gainDb)
+    {
+        juce::String whyNot;
+        auto writer = sndfileAudio::create (written, format.encoding (channels), rate, channels, length, whyNot,
+                                            carried ? carried->reservation() : 0);
+        if (writer == nullptr)
+            throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
+                                + format.describe() + ": " + whyNot };
+        std::optional<TpdfDither> dither;
+        if (! format.isFloat && job.dither)
+            dither.emplace (format.bits, job.ditherSeed);
+        std::optional<RenderLoudness> loudness;
+        std::optional<PeakMeter> peaksIn, peaksOut;
+        if (job.measure)
+        {
+            loudness.emplace (channels, rate);
+            peaksIn.emplace (channels, rate, false);
+            peaksOut.emplace (channels, rate, true);
+        }
+        result.clips = {};
+        result.fullScaleIn = 0;
+        // The chunk as read, beside the output: its measures and its own clipping.
+        juce::AudioBuffer<float> inputCopy;
+        const InputLevels inputLevels { &inputCopy, InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy) };
+        const auto source = delivery ? openInput (job.input) : nullptr;
+        std::unique_ptr<juce::FileInputStream> kept;
+        if (enhanced != nullptr)
+            kept = std::make_unique<juce::FileInputStream> (enhanced->handOverFile());
+        const auto gain = (float) juce::Decibels::decibelsToGain (gainDb, -1000.0);
+        InputChunks input (source != nullptr ? *source : *reader, chunkFrames);
+        auto& chunk = input.buffer();
+        std::vector<int> integerStorage;
+        std::vector<const int*> integerChannels;
+        while (true)
+        {
+            checkStop();
+            if (! input.next())
+                break;
+            const int chunkLength = input.length();
+            const auto chunkStart = input.start();
+            inputCopy.makeCopyOf (chunk, true);
+            result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
+            if (peaksIn)
+                peaksIn->add (chunk, chunkLength);
+
+            if (kept != nullptr)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                    if (kept->read (chunk.getWritePointer (ch), (int) sizeof (float) * chunkLength) != (int) sizeof (float) * chunkLength)
+                        throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
+                chunk.applyGain (0, chunkLength, gain);
+            }
+            else
+            {
+                enhance (chunk, chunkLength);
+            }
+
+            if (dither)
+                result.clips += dither->apply (chunk, chunkLength, inputLevels);
+            // A lossy codec's decoded samples end at full scale: limited here, and counted.
+            if (format.isLossy())
+                result.clips += limitToFullScale (chunk, chunkLength, inputLevels);
+            bool done = false;
+            if (format.isFloat)
+            {
+                done = writer->write (chunk.getArrayOfReadPointers(), chunkLength);
+            }
+            else
+            {
+                // Rounded and limited here (and counted, when no dither did it before).
+                const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels, inputLevels);
+                if (! dither)
+                    result.clips += limited;
+                done = writer->writeIntegers (integerChannels.data(), chunkLength);
+            }
+            if (loudness)
+            {
+                // The output as written.
+                loudness->add (inputCopy, chunk, chunkLength);
+                peaksOut->add (chunk, chunkLength);
+            }
+            if (! done)
+                throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
+            if (progress)
+                progress (delivery ? (length + chunkStart + chunkLength) / 2 : chunkStart + chunkLength, length);
+        }
+        // Encoders write their last frames and headers as they finish: what landed is read back
+        // before it counts.
+        if (! writer->finish())
+            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
+        if (loudness)
+            result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
+                                               loudness->outputLufs(), peaksOut->truePeakDb(),
+                                               block > 0 ? airSum / (double) block : 0.0, block > 0 ? airMax : 0.0 };
+    };
+
+    double gainDb = delivery ? delivery->gainDb : 0.0;
+    writeOutput (gainDb);
+    processor.releaseResources();
+    if (delivery && format.isLossy() && ! delivery->silent)
+    {
+        // The decoded output is what a listener meets, and a codec moves its peaks and loudness
+        // (it smooths clicks, and its band ends take energy): measured as decoded, the gain is
+        // corrected towards the target, never past the ceiling, never into clipping before the
+        // encoder.
+        for (int writes = 1;; ++writes)
+        {
+            const auto decoded = openInput (written);
+            PeakMeter peak (channels, rate, true);
+            RenderLoudness measure (channels, rate);
+            InputChunks chunks (*decoded, chunkFrames);
+            while (chunks.next())
+            {
+                peak.add (chunks.buffer(), chunks.length());
+                measure.add (chunks.buffer(), chunks.buffer(), chunks.length());
+            }
+            const double truePeak = peak.truePeakDb(), lufs = measure.outputLufs();
+            delivery->resultLufs = lufs;
+            delivery->heldByCeiling = delivery->targetLufs - lufs > deliveredWithinLu;
+            const double ceiling = job.loudness->ceilingDbtp;
+            const double toTarget = delivery->targetLufs - lufs, toCeiling = ceiling - lossyMarginDb - truePeak,
+                         toFullScale = enhancedRoomDb - gainDb;
+            const double change = std::min ({ toTarget, toCeiling, toFullScale });
+            delivery->heldByFullScale = delivery->heldByCeiling && toFullScale < toCeiling;
+            const bool under = truePeak <= ceiling;
+            if ((under && std::abs (change) < deliveredWithinLu) || (under && writes >= maxLossyWrites) || writes >= maxLossyWrites + 2)
+                break;
+            gainDb += change;
+            delivery->gainDb = gainDb;
+            writeOutput (gainDb);
+        }
+    }
+    result.delivery = delivery;
+    enhanced.reset();  // its temporary goes
+
     // The metadata in place before the file is read back: what is verified is what lands.
     if (carried)
     {
-        carried->complete (audio.handOverFile());
+        carried->complete (written);
         result.metadata = carried->outcome();
     }
 
@@ -323,14 +442,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
             throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
     }
-    audio.commit ([&] (const juce::File& written) { return verifyAudio (written, job.output, format, length, channels, rate); });
+    audio.commit ([&] (const juce::File& file) { return verifyAudio (file, job.output, format, length, channels, rate); });
     if (readout != nullptr)
         readout->commit();
     if (png != nullptr)
         png->commit();
-    if (loudness)
-        result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
-                                           loudness->outputLufs(), peaksOut->truePeakDb(),
-                                           block > 0 ? airSum / (double) block : 0.0, block > 0 ? airMax : 0.0 };
     return result;
 }

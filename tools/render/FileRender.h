@@ -3,6 +3,7 @@
 #include "Dither.h"
 #include "InputFile.h"
 #include "LearnFile.h"
+#include "LoudnessTarget.h"
 #include "Metadata.h"
 #include "RenderError.h"
 #include "OutputFormat.h"
@@ -23,6 +24,7 @@ struct RenderSettings
     std::optional<LearnTarget> learn;                     // each input's own Presence, Air and Silk first (--learn)
     bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
     bool keepMetadata = true;                             // tags, pictures, chapters and chunks carried (--metadata)
+    std::optional<LoudnessTarget> loudness;               // a loudness to deliver (--loudness, --true-peak)
 };
 
 // Applies the preset and the parameter values to a new processor (on the thread that made it).
@@ -45,6 +47,7 @@ struct FileRender
     std::optional<LearnTarget> learn;
     std::vector<std::pair<juce::String, double>> sets;
     bool keepMetadata = true;             // what the input carries besides its audio, into the output
+    std::optional<LoudnessTarget> loudness;  // one gain after the enhancement to this loudness
 };
 
 // What a render did, measured (EBU R128 for loudness; -inf for silence).
@@ -68,6 +71,7 @@ struct RenderedFile
     std::optional<LearnProposal> learned;           // with what the input measured
     std::optional<VoiceBalance::Measure> outputBalance;  // the output's, when learned
     std::optional<metadata::Outcome> metadata;           // what became of the input's metadata; none when stripped
+    std::optional<LoudnessGain> delivery;                // the gain that delivered the loudness asked for
 };
 
 // Everything is written to temporary files that replace the targets only once complete: a failure

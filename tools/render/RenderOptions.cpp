@@ -1,4 +1,5 @@
 #include "RenderOptions.h"
+#include "LoudnessTarget.h"
 #include "SndfileAudio.h"
 
 #include "BatchReport.h"
@@ -38,12 +39,14 @@ juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
            "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
+           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]]\n"
            "       ziv-olma-render --learn-only INPUT... [--target speech|bright|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
            "                       [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
+           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]]\n"
            "       ziv-olma-render --help | --version\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
@@ -72,6 +75,13 @@ juce::String renderUsage()
            "  --bitrate KBPS     MP3 (constant, default 192) and Opus (default 64 a channel) outputs; without it\n"
            "                     an output of its input's own codec keeps the input's bitrate (the nearest the\n"
            "                     encoder offers); decoded, they are as long as their input\n"
+           "  --loudness L       delivers every output at a loudness (EBU R128 integrated): podcast (-16 LUFS\n"
+           "                     stereo, -19 mono), broadcast (-23), streaming (-14) or LUFS: after the\n"
+           "                     enhancement one gain for the whole file, stopped where the true peak would\n"
+           "                     pass the ceiling (the output then stays below the target, and says so). No\n"
+           "                     limiter, no dynamics: the sound is the enhancement's, only louder or quieter.\n"
+           "                     MP3, Ogg and Opus outputs are held to the ceiling as decoded\n"
+           "  --true-peak DBTP   the ceiling for --loudness (default -1 dBTP)\n"
            "  --metadata M       keep (the default): the input's tags (ID3, Vorbis comments, RIFF INFO), pictures,\n"
            "                     chapters and chunks (bext with its time reference and one line of coding\n"
            "                     history for this render, iXML, cue points and their labels, any other)\n"
@@ -123,6 +133,7 @@ struct Parsing
     bool batchForm;
     bool learn = false;
     std::optional<LearnTarget> target;
+    std::optional<double> ceiling;  // --true-peak
 };
 
 struct Option
@@ -175,6 +186,23 @@ const std::vector<Option>& optionTable()
               if (! kbps)
                   return "the bitrate must be a whole number of kbps, not '" + v + "'";
               p.options.settings.bitrateKbps = *kbps;
+              return std::nullopt;
+          } },
+        { "--loudness", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto target = LoudnessTarget::fromName (v);
+              if (! target)
+                  return "--loudness takes podcast, broadcast, streaming or LUFS from -70 to 0, not '" + v + "'";
+              p.options.settings.loudness = target;
+              return std::nullopt;
+          } },
+        { "--true-peak", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
+          {
+              const auto dbtp = parseNumber (v);
+              if (! dbtp || *dbtp < LoudnessTarget::lowestCeiling || *dbtp > LoudnessTarget::highestCeiling)
+                  return "--true-peak takes a ceiling in dBTP from " + juce::String (LoudnessTarget::lowestCeiling) + " to "
+                         + juce::String (LoudnessTarget::highestCeiling) + ", not '" + v + "'";
+              p.ceiling = *dbtp;
               return std::nullopt;
           } },
         { "--metadata", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error
@@ -319,6 +347,13 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     }
     if (parsing.learn)
         options.settings.learn = parsing.target.value_or (LearnTarget::speech());
+    if (parsing.ceiling && ! options.settings.loudness)
+    {
+        error = "--true-peak goes with --loudness";
+        return std::nullopt;
+    }
+    if (parsing.ceiling)
+        options.settings.loudness->ceilingDbtp = *parsing.ceiling;
     if (options.settings.learnOnly)
     {
         if (batch || positional.isEmpty())

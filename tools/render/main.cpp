@@ -122,6 +122,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.learn = options.settings.learn;
     job.sets = options.settings.sets;
     job.keepMetadata = options.settings.keepMetadata;
+    job.loudness = options.settings.loudness;
     Progress progress (platform::errorsGoToTerminal() && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });

@@ -345,3 +345,75 @@ TEST_F (FieldFiles, LossyOutputsKeepTheirInputsBitrateUnlessAsked)
     ASSERT_EQ (render ({ "tone.wav", "--out-dir", "other", "--format", "mp3" }).exitCode, 0);
     EXPECT_NEAR (bitrate ("other/tone.mp3"), 192, 4);
 }
+
+TEST_F (FieldFiles, LoudnessIsDeliveredAsAskedOrHeldAtTheCeiling)
+{
+    makeSources();
+    file ("in").createDirectory();
+    // A quiet voice, a loud one, and one with clicks whose peaks stand far above its loudness.
+    ffmpeg ({ "-i", "tone.wav", "-af", "volume=0.03", "-c:a", "pcm_s24le", "in/quiet.wav" });
+    ffmpeg ({ "-i", "tone.wav", "-af", "volume=1.6", "-c:a", "pcm_f32le", "in/loud.wav" });
+    ffmpeg ({ "-i", "tone.wav", "-f", "lavfi", "-i", "aevalsrc=0.95*eq(mod(n\\,9600)\\,0):s=48000:d=3", "-filter_complex",
+              "[0]volume=0.1[v];[1]pan=stereo|c0=c0|c1=c0[k];[v][k]amix=inputs=2:normalize=0", "-c:a", "pcm_s16le", "in/clicks.wav" });
+
+    // ffmpeg's own meter: integrated loudness and true peak.
+    const auto meter = [this] (const juce::String& path)
+    {
+        const auto result = command ({ "ffmpeg", "-nostdin", "-hide_banner", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-" });
+        const auto summary = result.output.fromLastOccurrenceOf ("Summary:", false, false);
+        const auto lufs = summary.fromFirstOccurrenceOf ("I:", false, false).trim().getDoubleValue();
+        const auto peak = summary.fromFirstOccurrenceOf ("Peak:", false, false).trim().getDoubleValue();
+        return std::pair { lufs, peak };
+    };
+    for (const auto& [format, ext] : { std::pair { "wav24", "wav" }, std::pair { "mp3", "mp3" } })
+    {
+        const auto out = juce::String ("out-") + ext;
+        const auto result = render ({ "in", "--out-dir", out, "--format", format, "--loudness", "podcast", "--report", out + ".jsonl" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        juce::StringArray lines;
+        lines.addLines (file (out + ".jsonl").loadFileAsString().trim());
+        ASSERT_EQ (lines.size(), 3);
+        int held = 0;
+        for (const auto& line : lines)
+        {
+            const auto record = juce::JSON::parse (line);
+            const auto name = record["output"].toString();
+            const auto [lufs, truePeak] = meter (name);
+            const auto said = record["loudness_delivered"].toString();
+            EXPECT_LE (truePeak, -1.0 + 0.1) << name << ": " << said;
+            if (said.contains ("held by the -1.0 dBTP ceiling"))
+            {
+                ++held;
+                EXPECT_LT (lufs, -16.0) << name;
+                EXPECT_GT (truePeak, -1.0 - 0.6) << name << ": held, it reaches the ceiling";
+            }
+            else if (said.contains ("held where its peaks reach full scale before the encoder"))
+            {
+                // A codec that smooths the clicks leaves room under the ceiling that only clipping could use.
+                ++held;
+                EXPECT_LT (lufs, -16.0) << name;
+                EXPECT_EQ ((int) record["clipped_by_render_samples"], 0) << name;
+            }
+            else
+            {
+                EXPECT_NEAR (lufs, -16.0, 0.5) << name << ": " << said;
+                EXPECT_TRUE (said.startsWith ("-16.0 LUFS, gain ")) << said;
+            }
+            EXPECT_TRUE (result.output.contains (said)) << "the summary line says it too";
+        }
+        EXPECT_EQ (held, 1) << "only the clicks are held by their peaks";
+    }
+
+    // Refused before anything starts.
+    for (const auto& args : { juce::StringArray { "in", "--out-dir", "x", "--loudness", "loud" },
+                              juce::StringArray { "in", "--out-dir", "x", "--true-peak", "-1" },
+                              juce::StringArray { "in", "--out-dir", "x", "--loudness", "-16", "--true-peak", "3" } })
+    {
+        const auto refused = render (args);
+        EXPECT_EQ (refused.exitCode, 2) << args.joinIntoString (" ") << refused.output;
+        EXPECT_FALSE (file ("x").exists());
+    }
+    // The one-file form takes the same options.
+    ASSERT_EQ (render ({ "in/quiet.wav", "one.wav", "--loudness", "-23", "--true-peak", "-2" }).exitCode, 0);
+    EXPECT_NEAR (meter ("one.wav").first, -23.0, 0.5);
+}
