@@ -2,7 +2,8 @@
 # Batch throughput of ziv-olma-render: 200 generated voice files of 5 to 30 s rendered with
 # --jobs 1 and --jobs 2 (the median of three runs each, alternating), and the per-file overhead
 # (start, open, close) from 200 files of 10 ms each with --jobs 1, and what --report (a record per
-# file with EBU R128 loudness in and out and the true peak) costs with --jobs 1.
+# file with EBU R128 loudness in and out and the true peak), the metadata (each file tagged by
+# ffmpeg: INFO and bext, carried against --metadata strip) and --loudness podcast cost with --jobs 1.
 #   bench/batch_render.sh [BUILD_DIR] [FOLDER]     (defaults: build, a new temporary folder)
 # Every output is written in full to the disk (fsync) before it replaces its target, so on a
 # slow disk the disk bounds the scaling; a FOLDER on tmpfs (/dev/shm) measures the renderer alone.
@@ -18,7 +19,12 @@ audio=0
 for i in $(seq 0 199); do
   seconds=$(( 5 + (i * 7) % 26 ))
   audio=$(( audio + seconds ))
-  (cd "$work/library" && "$voice" "$(printf 'line%03d.wav' "$i")" "$seconds" >/dev/null)
+  name=$(printf 'line%03d.wav' "$i")
+  (cd "$work/library" && "$voice" "$name" "$seconds" >/dev/null)
+  # Tagged as a recorder and an editor leave a take: INFO and bext with its time reference.
+  ffmpeg -nostdin -loglevel error -y -i "$work/library/$name" -c copy -write_bext 1 -metadata title="Line $i" \
+    -metadata artist="Voice" -metadata description="Scene $i" -metadata time_reference=$(( i * 48000 )) "$work/tagged.wav"
+  mv "$work/tagged.wav" "$work/library/$name"
 done
 (cd "$work/tiny" && "$voice" t.wav 0.01 >/dev/null)
 for i in $(seq 1 199); do cp "$work/tiny/t.wav" "$work/tiny/t$i.wav"; done
@@ -32,17 +38,21 @@ run() {  # jobs, input folder, [more options] -> seconds of wall time
 }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
-one=() two=() reported=()
+one=() two=() reported=() stripped=() loud=()
 for round in 1 2 3; do
   one+=("$(run 1 "$work/library")")
   two+=("$(run 2 "$work/library")")
   reported+=("$(run 1 "$work/library" --report "$work/report.jsonl")")
+  stripped+=("$(run 1 "$work/library" --metadata strip)")
+  loud+=("$(run 1 "$work/library" --loudness podcast)")
 done
 tiny=()
 for round in 1 2 3; do tiny+=("$(run 1 "$work/tiny")"); done
 
 m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}") mr=$(median "${reported[@]}")
+ms=$(median "${stripped[@]}") ml=$(median "${loud[@]}")
 awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v mr="$mr" \
+    -v ms="$ms" -v ml="$ml" -v strip="${stripped[*]}" -v loud="${loud[*]}" \
     -v one="${one[*]}" -v two="${two[*]}" -v rep="${reported[*]}" 'BEGIN {
   printf "library: 200 files, %d s of stereo audio (%.2f hours) in %s\n", audio, audio / 3600, folder
   printf "--jobs 1: %.2f s (runs: %s)\n", m1, one
@@ -51,4 +61,6 @@ awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio
   printf "real-time factor: %.0fx with --jobs 1, %.0fx with --jobs 2\n", audio / m1, audio / m2
   printf "per-file overhead: %.2f ms (200 files of 10 ms, %.3f s in all; target under 5 ms)\n", mt * 1000 / 200, mt
   printf "--jobs 1 with --report: %.2f s (runs: %s): %+.1f %% of the batch'"'"'s time (target at most 25 %%)\n", mr, rep, (mr / m1 - 1) * 100
+  printf "--jobs 1 with --metadata strip: %.2f s (runs: %s): carrying the metadata costs %+.1f %% (target at most 2 %%)\n", ms, strip, (m1 / ms - 1) * 100
+  printf "--jobs 1 with --loudness podcast: %.2f s (runs: %s): %+.1f %% of the batch'"'"'s time (target at most 30 %%)\n", ml, loud, (ml / m1 - 1) * 100
 }'
