@@ -23,9 +23,7 @@ std::vector<Source> collectSources (const BatchOptions& options, std::vector<Bat
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (given);
         if (path.isDirectory())
         {
-            auto found = path.findChildFiles (juce::File::findFiles, options.recursive, BatchOptions::audioPattern);
-            found.sort();
-            for (const auto& f : found)
+            for (const auto& f : audioFilesIn (path, options.recursive))
                 sources.push_back ({ f, path, f.getRelativePathFrom (path).replaceCharacter ('\\', '/') });
         }
         else if (path.existsAsFile())
@@ -68,6 +66,13 @@ bool inShard (const juce::String& key, int shard, int shards)
     h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
     h ^= h >> 31;
     return (int) (h % (juce::uint64) shards) == shard - 1;
+}
+
+juce::Array<juce::File> audioFilesIn (const juce::File& folder, bool recursive)
+{
+    auto found = folder.findChildFiles (juce::File::findFiles, recursive, BatchOptions::audioPattern);
+    found.sort();
+    return found;
 }
 
 juce::File readoutFileFor (const juce::File& output) { return output.getSiblingFile (output.getFileName() + ".csv"); }

@@ -45,6 +45,10 @@ struct BatchItem
     int channels = 0;
 };
 
+// The audio files a folder gives (by their names: audioPattern), in order, its subfolders' too
+// when `recursive`: the batch's inputs and --learn-only's alike.
+juce::Array<juce::File> audioFilesIn (const juce::File& folder, bool recursive);
+
 // The readout CSV and the plot PNG written beside an output.
 juce::File readoutFileFor (const juce::File& output);
 juce::File plotFileFor (const juce::File& output);

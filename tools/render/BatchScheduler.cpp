@@ -27,7 +27,7 @@ BatchScheduler::~BatchScheduler()
 std::unique_ptr<OlmaProcessor> BatchScheduler::makeProcessor() const
 {
     auto p = std::make_unique<OlmaProcessor>();
-    applyRenderSettings (*p, settings);
+    applyRenderPreset (*p, settings);
     return p;
 }
 

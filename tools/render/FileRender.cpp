@@ -119,10 +119,24 @@ juce::Result verifyAudio (const juce::File& written, const juce::File& target, c
 
 void applyRenderSettings (OlmaProcessor& processor, const RenderSettings& settings)
 {
-    if (settings.preset.isNotEmpty())
-        applyPreset (processor, settings.preset);
+    applyRenderPreset (processor, settings);
     for (const auto& [id, value] : settings.sets)
         applySet (processor, id, value);
+}
+
+void applyRenderPreset (OlmaProcessor& processor, const RenderSettings& settings)
+{
+    if (settings.preset.isNotEmpty())
+        applyPreset (processor, settings.preset);
+}
+
+bool cleanGuardOn (OlmaProcessor& processor, const std::vector<std::pair<juce::String, double>>& sets)
+{
+    for (auto it = sets.rbegin(); it != sets.rend(); ++it)
+        if (it->first == ParameterIDs::clean)
+            return it->second > 0.5;
+    const auto* clean = parameterCodec::find (processor, ParameterIDs::clean);
+    return clean == nullptr || clean->getValue() > 0.5f;
 }
 
 bool sameFile (const juce::File& a, const juce::File& b)
@@ -138,20 +152,20 @@ bool sameFile (const juce::File& a, const juce::File& b)
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
+    // The preset is the processor's already; Learn, then the --set values, each once, in that order.
     std::optional<LearnProposal> learned;
     if (job.learn)
     {
-        const auto* clean = parameterCodec::find (processor, ParameterIDs::clean);
-        learned = learnFromFile (job.input, clean == nullptr || clean->getValue() > 0.5f, *job.learn);
+        learned = learnFromFile (job.input, cleanGuardOn (processor, job.sets), *job.learn);
         if (learned->setsValues())
         {
             applySet (processor, ParameterIDs::presence, 100.0 * learned->presence);
             applySet (processor, ParameterIDs::air, 100.0 * learned->air);
             applySet (processor, ParameterIDs::silk, 100.0 * learned->silk);
         }
-        for (const auto& [id, value] : job.sets)
-            applySet (processor, id, value);
     }
+    for (const auto& [id, value] : job.sets)
+        applySet (processor, id, value);
 
     const auto reader = openInput (job.input);
     const int channels = reader->channels;

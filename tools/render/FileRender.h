@@ -27,8 +27,15 @@ struct RenderSettings
     std::optional<LoudnessTarget> loudness;               // a loudness to deliver (--loudness, --true-peak)
 };
 
-// Applies the preset and the parameter values to a new processor (on the thread that made it).
+// Applies the preset and the parameter values to a new processor (on the thread that made it):
+// what a render would set, checked before anything starts.
 void applyRenderSettings (OlmaProcessor&, const RenderSettings&);
+// The preset alone: a render's processor gets it first, then renderFile applies Learn and the
+// parameter values, each once.
+void applyRenderPreset (OlmaProcessor&, const RenderSettings&);
+// Whether Clean Guard is on for a processor with its preset once `sets` are applied (Learn
+// predicts what the guard leaves of the lift).
+bool cleanGuardOn (OlmaProcessor&, const std::vector<std::pair<juce::String, double>>& sets);
 
 // One input rendered into one output, as a host would: block by block through `processor`.
 struct FileRender
@@ -42,8 +49,8 @@ struct FileRender
     juce::uint32 ditherSeed = 1;
     bool measure = false;                 // loudness and peaks in and out, and the air gain applied
     int bitrateKbps = 0;                  // MP3 and Opus; 0: the format's own
-    // Learn first: Presence, Air and Silk from the input's voice, set after the preset and before
-    // the `sets`, which still override.
+    // Learn first: Presence, Air and Silk from the input's voice, set after the preset (the
+    // processor's already) and before the `sets`, which still override.
     std::optional<LearnTarget> learn;
     std::vector<std::pair<juce::String, double>> sets;
     bool keepMetadata = true;             // what the input carries besides its audio, into the output

@@ -52,22 +52,15 @@ int learnOnly (const RenderOptions& options, const StopRequest& stop)
 {
     OlmaProcessor probe;
     applyRenderSettings (probe, options.settings);
-    const auto* clean = parameterCodec::find (probe, ParameterIDs::clean);
-    const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
+    const bool cleanGuard = cleanGuardOn (probe, options.settings.sets);
 
     juce::Array<juce::File> files;
     for (const auto& input : options.learnInputs)
     {
         if (input.isDirectory())
-        {
-            auto found = input.findChildFiles (juce::File::findFiles, false, BatchOptions::audioPattern);
-            found.sort();
-            files.addArray (found);
-        }
+            files.addArray (audioFilesIn (input, false));
         else
-        {
             files.add (input);
-        }
     }
     int failed = 0;
     for (const auto& file : files)
@@ -108,8 +101,14 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
 
     const double seconds = readInputHeader (options.input).seconds;
 
+    // Every setting checked before anything is written; the render's own processor gets the
+    // preset, then renderFile Learn and the values.
+    {
+        OlmaProcessor probe;
+        applyRenderSettings (probe, options.settings);
+    }
     OlmaProcessor processor;
-    applyRenderSettings (processor, options.settings);
+    applyRenderPreset (processor, options.settings);
 
     FileRender job;
     job.input = options.input;
