@@ -39,6 +39,7 @@ void Learner::start (double sampleRate)
     lift = std::make_unique<SpeechLift> (rate, 2, cleanGuard, balance->frameLength() / 2);
     unmeasured = 0;
     heard = 0;
+    silentFrames = 0;
     progress = 0;
     measured.reset();
     capture.arm();
@@ -65,7 +66,10 @@ bool Learner::update (double sampleRate)
     for (int n; (n = capture.read (left.data(), right.data(), readFrames)) > 0;)
     {
         for (int i = 0; i < n; ++i)
+        {
             mid[(size_t) i] = 0.5f * (left[(size_t) i] + right[(size_t) i]);
+            silentFrames = left[(size_t) i] == 0.0f && right[(size_t) i] == 0.0f ? silentFrames + 1 : 0;
+        }
         balance->add (mid.data(), n);
         const float* channels[] = { left.data(), right.data() };
         lift->add (channels, n);

@@ -38,6 +38,10 @@ public:
 
     // How much of the voice needed has been heard, 0..1.
     float getProgress() const noexcept { return progress; }
+    // The last second or more of what came in was digital silence (every sample exactly zero): a
+    // muted input, or a host that plays nothing. Speech, and a microphone's own noise, never are.
+    bool hearsOnlySilence() const noexcept { return rate > 0 && silentFrames >= silenceToTellSeconds * rate; }
+    static constexpr double silenceToTellSeconds = 1.0;
     // The voice as measured so far, or as the last learn measured it; none before.
     const std::optional<VoiceBalance::Measure>& getMeasure() const noexcept { return measured; }
     // The last finished learn's proposal; none before.
@@ -59,6 +63,7 @@ private:
     std::vector<float> left, right, mid;
     int unmeasured = 0;      // samples taken since the last measure
     double heard = 0;        // samples taken since the start
+    double silentFrames = 0; // exact zeros in a row, up to the last sample taken
     float progress = 0;
     std::optional<VoiceBalance::Measure> measured;
     std::optional<LearnProposal> result;

@@ -12,10 +12,12 @@ namespace
 class Player
 {
 public:
-    Player (OlmaProcessor& p, const TestVoice& voice) : processor (p), samples (voice.make (24.0))
+    Player (OlmaProcessor& p, const TestVoice& voice) : Player (p, voice.make (24.0), voice.rate) {}
+
+    Player (OlmaProcessor& p, std::vector<float> sound, double rate) : processor (p), samples (std::move (sound))
     {
-        processor.prepareToPlay (voice.rate, blockSize);
-        thread = std::thread ([this, rate = voice.rate]
+        processor.prepareToPlay (rate, blockSize);
+        thread = std::thread ([this, rate]
         {
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
@@ -228,4 +230,43 @@ TEST_F (LearnByHand, TheGearMenuAimsLearnAtABrightVoiceWithoutTouchingTheState)
     ASSERT_TRUE (screen.curve.getVoice().has_value());
     EXPECT_TRUE (screen.curve.getVoice()->target == LearnTarget::bright());
     EXPECT_NEAR (real ("presence"), 100.0f * result->presence, 0.51f);
+}
+
+TEST_F (LearnByHand, SilenceComingInIsSaidForAsLongAsItLasts)
+{
+    // The standalone program starts with its input muted: its processor hears exact zeros.
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    {
+        ShownEditor shown (*processor);
+        auto& screen = shown.content().screen;
+        {
+            Player muted (*processor, std::vector<float> (48000 * 4, 0.0f), 48000.0);
+            byHand::click (screen.learnButton);
+            for (int i = 0; i < 100 && ! screen.learnNote.getText().contains ("muted"); ++i)
+                pump (50);
+            EXPECT_EQ (screen.learnNote.getText(), "The input is muted or silent: unmute it in Settings...");
+            EXPECT_TRUE (screen.learner.isListening());
+        }
+        // Unmuted: the voice is heard, and the note counts it again.
+        TestVoice voice;
+        Player player (*processor, voice);
+        for (int i = 0; i < 200 && ! screen.learnNote.getText().startsWith ("Listening: "); ++i)
+            pump (50);
+        EXPECT_TRUE (screen.learnNote.getText().startsWith ("Listening: ")) << screen.learnNote.getText();
+        byHand::click (screen.learnButton);
+    }
+    // In a host, silence means nothing plays.
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+    {
+        ShownEditor shown (*processor);
+        auto& screen = shown.content().screen;
+        Player stopped (*processor, std::vector<float> (48000 * 4, 0.0f), 48000.0);
+        byHand::click (screen.learnButton);
+        for (int i = 0; i < 100 && ! screen.learnNote.getText().contains ("silence"); ++i)
+            pump (50);
+        EXPECT_EQ (screen.learnNote.getText(), "Hearing only silence: play the voice in the host");
+        byHand::click (screen.learnButton);
+    }
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
 }

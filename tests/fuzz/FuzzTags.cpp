@@ -10,6 +10,7 @@
 #include "SndfileAudio.h"
 #include "support/LibraryEncoded.h"
 
+#include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/chapterframe.h>
 #include <taglib/flacfile.h>

@@ -95,8 +95,15 @@ void OlmaScreen::showLearn()
     {
         learnButton.setProgress (learner.getProgress(), "listening");
         const auto heard = juce::roundToInt (learner.getProgress() * Learner::voiceSecondsToHear);
-        learnNote.setText ("Listening: " + juce::String (heard) + " of " + juce::String (juce::roundToInt (Learner::voiceSecondsToHear))
-                           + " s of voice");
+        // Silence says why nothing is heard, as long as it lasts: the standalone program starts
+        // with its input muted against feedback; a host may be stopped.
+        if (learner.hearsOnlySilence())
+            learnNote.setText (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone
+                                   ? "The input is muted or silent: unmute it in Settings..."
+                                   : "Hearing only silence: play the voice in the host");
+        else
+            learnNote.setText ("Listening: " + juce::String (heard) + " of " + juce::String (juce::roundToInt (Learner::voiceSecondsToHear))
+                               + " s of voice");
     }
     else
     {
