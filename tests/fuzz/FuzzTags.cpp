@@ -148,12 +148,18 @@ void carry (const juce::File& input, const OutputFormat& format)
         metadata::Carrier carrier (input, format, 48000.0, 1);
         juce::String whyNot;
         auto writer = sndfileAudio::create (output, format.encoding (1), 48000.0, 1, 480, whyNot, carrier.reservation());
-        fuzz::require (writer != nullptr);
+        const auto require = [] (bool condition, const juce::String& what)
+        {
+            if (! condition)
+                std::fprintf (stderr, "broken: %s\n", what.toRawUTF8());
+            fuzz::require (condition);
+        };
+        require (writer != nullptr, "no writer (" + whyNot + ")");
         std::vector<int> silence (480);
         const int* channels[] = { silence.data() };
-        fuzz::require (writer->writeIntegers (channels, 480) && writer->finish());
+        require (writer->writeIntegers (channels, 480) && writer->finish(), "writing failed: " + writer->getError());
         carrier.complete (output);
-        fuzz::require (carrier.outcome().describe().isNotEmpty());
+        require (carrier.outcome().describe().isNotEmpty(), "no outcome");
     }
     catch (const RenderError&)
     {

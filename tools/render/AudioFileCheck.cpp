@@ -126,6 +126,16 @@ juce::String chunkName (const juce::uint8* id)
     return name;
 }
 
+// A chunk's name as its four letters, or none where they are not all printable (the chunk of a
+// damaged or padded file, not one to carry).
+juce::String metadataChunkName (const juce::uint8* id)
+{
+    for (int i = 0; i < 4; ++i)
+        if (id[i] < 32 || id[i] > 126)
+            return {};
+    return juce::String ((const char*) id, 4);
+}
+
 // The 80-bit extended float of an AIFF header's sample rate.
 double extendedToDouble (const juce::uint8* p)
 {
@@ -255,7 +265,7 @@ AudioFileVerdict checkWav (juce::InputStream& in, juce::int64 fileSize, juce::ui
         else if (std::memcmp (head, "ds64", 4) != 0)
         {
             const bool named = ! layout.wave64 || std::memcmp (head + 4, wave64Suffix, 12) == 0;
-            chunks.push_back ({ named ? chunkName (head) : juce::String(), payload, (juce::int64) size });
+            chunks.push_back ({ named ? metadataChunkName (head) : juce::String(), payload, (juce::int64) size });
         }
 
         const auto padding = (juce::int64) ((layout.alignment - (size % (juce::uint64) layout.alignment)) % (juce::uint64) layout.alignment);
@@ -340,7 +350,7 @@ AudioFileVerdict checkAiff (juce::InputStream& in, juce::int64 fileSize, juce::u
         }
         else
         {
-            chunks.push_back ({ chunkName (head), payload, size });
+            chunks.push_back ({ metadataChunkName (head), payload, size });
         }
 
         pos = payload + size + (size & 1);

@@ -48,8 +48,8 @@ struct AudioFileCheck
     juce::int64 dataStart = 0, dataLength = 0;
 
     // The other chunks of a WAV or AIFF file (its metadata: bext, iXML, cue, LIST, ID3, and any
-    // the renderer does not know), each whole inside the file, in their order. A Wave64 chunk named
-    // by a GUID of its own has an empty id.
+    // the renderer does not know), each whole inside the file, in their order. A chunk not named by
+    // four printable letters (a Wave64 chunk with a GUID of its own, a damaged file's) has an empty id.
     struct Chunk
     {
         juce::String id;

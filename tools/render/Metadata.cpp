@@ -482,7 +482,8 @@ Carrier::Carrier (const juce::File& input, const OutputFormat& outputFormat, dou
             continue;  // carried as tags
         if (chunk.id.isEmpty())
         {
-            result.notCarried.add ("a Wave64 chunk of its own kind (WAV has no name for it)");
+            result.notCarried.addIfNotAlreadyThere (source->family == Family::wav ? "a chunk without a name of four letters (WAV has no place for it)"
+                                                                                  : "a chunk without a name of four letters");
             continue;
         }
         if (out != source->family)
@@ -595,11 +596,12 @@ juce::int64 Carrier::reservation() const
 {
     if (chunksBeforeAudio.empty())
         return 0;
-    // The writer's library rounds a chunk's payload up to four bytes; what is left over must hold a filler's header.
+    // The writer's library takes a filler of four bytes or more, rounded up to four; what is left
+    // over after the chunks must hold a filler's header of its own.
     const auto needed = bytesBeforeAudio();
-    auto payload = (needed - 8 + 3) / 4 * 4;
-    if (8 + payload - needed != 0 && 8 + payload - needed < 8)
-        payload += 8;
+    auto payload = juce::jmax<juce::int64> (4, (needed - 8 + 3) / 4 * 4);
+    while (8 + payload - needed != 0 && 8 + payload - needed < 8)
+        payload += 4;
     return 8 + payload;
 }
 
