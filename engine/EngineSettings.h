@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 // The per-block parameter snapshot the processor hands the engine.
 struct EngineSettings
 {
@@ -13,4 +15,7 @@ struct EngineSettings
     float mix       = 1.0f;  // 0..1
     bool  listen    = false; // only what the enhancement adds
     bool  match     = false; // Bypass plays the input at the processed loudness
+    // A noise floor known from outside (dBFS; the renderer reads it from the file's own pauses):
+    // the guard takes it instead of its own estimate, from the first sample. NaN: its own.
+    float knownFloorDb = std::numeric_limits<float>::quiet_NaN();
 };

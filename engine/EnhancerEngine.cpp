@@ -96,6 +96,7 @@ void EnhancerEngine::resetSignalState() noexcept
     currentLanes = targetLanes;
 
     floorDb = initialFloorDb;
+    floorWasKnown = false;
     std::fill (std::begin (floorRing), std::end (floorRing), 0.0f);
     runningMinimum = 0.0f;
     ringTimer = 0.0f;
@@ -203,9 +204,14 @@ void EnhancerEngine::followVoice (int count) noexcept
     for (float entry : floorRing)
         quietest = std::min (quietest, entry);
 
-    const float floorTarget = quietest < floorBottomDb ? floorBottomDb : std::min (quietest, floorCeilingDb);
+    // A floor known from outside stands in for the estimate: taken at once the first time (the
+    // first pause is guarded like every other), gliding as the estimate glides after.
+    const bool known = std::isfinite (settings.knownFloorDb);
+    const float estimate = known ? settings.knownFloorDb : quietest;
+    const float floorTarget = estimate < floorBottomDb ? floorBottomDb : std::min (estimate, floorCeilingDb);
     const float tau = floorDb > floorTarget ? floorFallSeconds : floorRiseSeconds;
-    floorDb += (floorTarget - floorDb) * std::min (dt / tau, 1.0f);
+    floorDb += (floorTarget - floorDb) * (known && ! floorWasKnown ? 1.0f : std::min (dt / tau, 1.0f));
+    floorWasKnown = known;
 
     const float guardTarget = settings.clean
                                 ? clamp01 ((currentLevelDb - (floorDb + guardOpensAboveFloorDb)) * guardSlopePerDb)

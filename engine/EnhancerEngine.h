@@ -145,6 +145,7 @@ private:
     float runningMinimum = 0;
     float ringTimer = 0;
     float floorDb = -90.0f;
+    bool floorWasKnown = false;  // a known floor was taken at once; later ones glide
 
     float guardAmount = 1.0f;
     float harshness = 0.0f;

@@ -92,6 +92,7 @@ void OlmaProcessor::refreshEngineSettings() noexcept
     s.mix = mix->load() * 0.01f;
     s.listen = isOn (listen);
     s.match = isOn (match);
+    s.knownFloorDb = knownFloorDb.load (std::memory_order_relaxed);
 }
 
 void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

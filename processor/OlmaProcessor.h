@@ -22,6 +22,10 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    // A noise floor known from outside for the guard, in dBFS (NaN: the guard's own estimate):
+    // the renderer's, read from the file's own pauses around the block. Set between blocks.
+    void setKnownFloorDb (float floorDb) noexcept { knownFloorDb.store (floorDb, std::memory_order_relaxed); }
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -77,6 +81,7 @@ private:
     std::atomic<float>* match;
 
     std::atomic<int> hostProgram { 0 };  // the program a host chose last
+    std::atomic<float> knownFloorDb { std::numeric_limits<float>::quiet_NaN() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlmaProcessor)
 };

@@ -2,6 +2,7 @@
 #include "processor/OlmaProcessor.h"
 #include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
+#include "support/TestVoice.h"
 
 #include "common/SafeWrite.h"
 #include "InputFile.h"
@@ -862,4 +863,83 @@ TEST_F (BatchRender, LoudnessIsMeasuredAsTheStandardsTestSignalsRead)
         EXPECT_NEAR (lufs, channels == 2 ? -23.0 : -26.0, 0.1) << channels;
         EXPECT_NEAR ((double) recs[0]["peak_in_dbfs"], -23.0, 0.01);
     }
+}
+
+TEST_F (BatchRender, TheSeededGuardKnowsTheFileFirstPauseAndLongSpeechAlike)
+{
+    // A pause of hiss, 8 s of two voices over each other (no pause at all), a pause, a voice
+    // speaking in phrases, a pause: what a host hears, the guard can only learn as it goes.
+    const double rate = 48000.0;
+    const double hiss = 0.002;
+    TestVoice one, two;
+    one.gain = two.gain = 0.3;
+    two.seed = 2;
+    const auto section = [rate] (double seconds) { return (size_t) (seconds * rate); };
+    std::vector<float> audio (section (21.0));
+    TestVoice noise;
+    noise.gain = 0.0;
+    noise.hiss = hiss;
+    const auto floor = noise.make (21.0);
+    const auto a = one.make (8.0), b = two.make (8.0, 1.3), c = one.make (4.0);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = floor[i];
+    for (size_t i = 0; i < a.size(); ++i)
+        audio[section (3.0) + i] += a[i] + b[i];
+    for (size_t i = 0; i < c.size(); ++i)
+        audio[section (14.0) + i] += c[i];
+    juce::AudioBuffer<float> buffer (1, (int) audio.size());
+    buffer.copyFrom (0, 0, audio.data(), (int) audio.size());
+    {
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, file ("talk.wav").createOutputStream(), rate, 1, 32);
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    // A column of the readout (1: the air gain the enhancer applied, 2: the level, 3: the hiss
+    // limit), averaged from `from` to `to` seconds.
+    const auto column = [this, rate] (const juce::String& csv, int index, double from, double to)
+    {
+        juce::StringArray lines;
+        lines.addLines (file (csv).loadFileAsString().trim());
+        double sum = 0.0;
+        int count = 0;
+        for (int i = 1; i < lines.size(); ++i)
+        {
+            const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
+            const double t = fields[0].getDoubleValue() * 512.0 / rate;
+            if (t >= from && t < to)
+            {
+                sum += fields[index].getDoubleValue();
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : -1000.0;
+    };
+    const auto airGain = [&column] (const juce::String& csv, double from, double to) { return column (csv, 1, from, to); };
+    const auto levels = [&column] (const juce::String& csv, double from, double to)
+    {
+        return "level " + juce::String (column (csv, 2, from, to), 1) + " dB, hiss limit " + juce::String (column (csv, 3, from, to), 1) + " dB";
+    };
+    const juce::StringArray lift { "--set", "presence=100", "--set", "air=100", "--readout" };
+    auto plain = juce::StringArray { "talk.wav", "--out-dir", "host" };
+    plain.addArray (lift);
+    auto seeded = juce::StringArray { "talk.wav", "--out-dir", "seeded", "--seed-guard" };
+    seeded.addArray (lift);
+    ASSERT_EQ (run (plain).exitCode, 0);
+    const auto result = run (seeded);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    // As a host plays it, the long speech loses its lift once the guard's four seconds hold no pause.
+    const double hostEarly = airGain ("host/talk.wav.csv", 5.0, 9.0), hostLate = airGain ("host/talk.wav.csv", 9.0, 11.0);
+    EXPECT_GT (hostEarly - hostLate, 1.5) << "the fault the seeded guard is for no longer shows: " << hostEarly << " then " << hostLate;
+    // Seeded, it keeps it to the end; the pauses before and after stay guarded, the first as the others.
+    const double early = airGain ("seeded/talk.wav.csv", 5.0, 9.0), late = airGain ("seeded/talk.wav.csv", 9.0, 11.0);
+    EXPECT_GT (early, 6.0);
+    EXPECT_NEAR (late, early, 1.5);
+    const double firstPause = airGain ("seeded/talk.wav.csv", 0.2, 2.8), laterPause = airGain ("seeded/talk.wav.csv", 11.5, 13.8);
+    EXPECT_LT (firstPause, 1.0) << levels ("seeded/talk.wav.csv", 0.2, 2.8);
+    EXPECT_LT (laterPause, 1.0) << levels ("seeded/talk.wav.csv", 11.5, 13.8);
+    EXPECT_NEAR (firstPause, laterPause, 1.0);
+    EXPECT_GT (airGain ("host/talk.wav.csv", 0.2, 2.8), firstPause + 1.0) << "a host's guard has not found the floor in the first pause";
 }

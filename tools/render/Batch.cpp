@@ -203,6 +203,7 @@ FileRender jobFor (const BatchOptions& options, const BatchItem& item, bool meas
     job.sets = options.settings.sets;
     job.keepMetadata = options.settings.keepMetadata;
     job.loudness = options.settings.loudness;
+    job.seedGuard = options.settings.seedGuard;
     if (options.readout)
         job.readout = readoutFileFor (item.output);
     if (options.plot)

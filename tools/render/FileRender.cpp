@@ -4,6 +4,7 @@
 #include "Dither.h"
 #include "BalancePlot.h"
 #include "Loudness.h"
+#include "FloorTrack.h"
 #include "InputBitrate.h"
 #include "ReadoutPlot.h"
 
@@ -167,7 +168,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     for (const auto& [id, value] : job.sets)
         applySet (processor, id, value);
 
-    const auto reader = openInput (job.input);
+    auto reader = openInput (job.input);
     const int channels = reader->channels;
     const double rate = reader->sampleRate;
     const auto length = reader->frames;
@@ -208,6 +209,24 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         readout = std::make_unique<PendingFile> (job.readout);
         readout->stream() << "block,airGainDb,levelDb,guardThresholdDb\n";
     }
+    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
+    // into the file system than one per host block, and small enough that a chunk, its copy and
+    // the measures' buffers stay in the processor's cache between their passes.
+    const int chunkFrames = juce::jmax (1, 4096 / blockSize) * blockSize;
+    const auto checkStop = [stop]
+    {
+        if (stop != nullptr && stop->load())
+            throw RenderError { "stopped" };
+    };
+
+    // The guard's floor from the whole file, read first; the render reads it again.
+    std::optional<FloorTrack> floors;
+    if (job.seedGuard)
+    {
+        floors.emplace (*reader, chunkFrames, stop);
+        reader = openInput (job.input);
+    }
+
     const auto blocks = (length + blockSize - 1) / blockSize;
     std::unique_ptr<ReadoutPlot> plot;
     if (job.plot != juce::File())
@@ -229,6 +248,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         {
             const int n = juce::jmin (blockSize, chunkLength - offset);
             juce::AudioBuffer<float> view (chunk.getArrayOfWritePointers(), channels, offset, n);
+            if (floors)
+                processor.setKnownFloorDb (floors->floorAt (block * blockSize));
             processor.processBlock (view, midi);
 
             const auto& r = processor.getReadout();
@@ -248,16 +269,6 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         // The balance is the same at any gain: measured on the enhancement itself.
         if (outputBalance)
             addMid (*outputBalance, chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
-    };
-
-    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
-    // into the file system than one per host block, and small enough that a chunk, its copy and
-    // the measures' buffers stay in the processor's cache between their passes.
-    const int chunkFrames = juce::jmax (1, 4096 / blockSize) * blockSize;
-    const auto checkStop = [stop]
-    {
-        if (stop != nullptr && stop->load())
-            throw RenderError { "stopped" };
     };
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the

@@ -25,6 +25,7 @@ struct RenderSettings
     bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
     bool keepMetadata = true;                             // tags, pictures, chapters and chunks carried (--metadata)
     std::optional<LoudnessTarget> loudness;               // a loudness to deliver (--loudness, --true-peak)
+    bool seedGuard = false;                               // the guard's floor from the file's own pauses (--seed-guard)
 };
 
 // Applies the preset and the parameter values to a new processor (on the thread that made it):
@@ -55,6 +56,7 @@ struct FileRender
     std::vector<std::pair<juce::String, double>> sets;
     bool keepMetadata = true;             // what the input carries besides its audio, into the output
     std::optional<LoudnessTarget> loudness;  // one gain after the enhancement to this loudness
+    bool seedGuard = false;               // the guard takes its floor from the file's pauses around each block
 };
 
 // What a render did, measured (EBU R128 for loudness; -inf for silence).

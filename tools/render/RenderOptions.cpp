@@ -39,14 +39,14 @@ juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
            "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
-           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]]\n"
+           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]] [--seed-guard]\n"
            "       ziv-olma-render --learn-only INPUT... [--target speech|bright|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
            "                       [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
-           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]]\n"
+           "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]] [--seed-guard]\n"
            "       ziv-olma-render --help | --version\n"
            "\n"
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
@@ -82,6 +82,10 @@ juce::String renderUsage()
            "                     limiter, no dynamics: the sound is the enhancement's, only louder or quieter.\n"
            "                     MP3, Ogg and Opus outputs are held to the ceiling as decoded\n"
            "  --true-peak DBTP   the ceiling for --loudness (default -1 dBTP)\n"
+           "  --seed-guard       the noise-floor guard takes its floor from the file itself: around each point,\n"
+           "                     the quietest half second within 30 s, read before the render. The first\n"
+           "                     pause is guarded like every other, and long speech keeps its lift. Without\n"
+           "                     it, the guard listens as it does in a host (the output is what a host plays)\n"
            "  --metadata M       keep (the default): the input's tags (ID3, Vorbis comments, RIFF INFO), pictures,\n"
            "                     chapters and chunks (bext with its time reference and one line of coding\n"
            "                     history for this render, iXML, cue points and their labels, any other)\n"
@@ -203,6 +207,11 @@ const std::vector<Option>& optionTable()
                   return "--true-peak takes a ceiling in dBTP from " + juce::String (LoudnessTarget::lowestCeiling) + " to "
                          + juce::String (LoudnessTarget::highestCeiling) + ", not '" + v + "'";
               p.ceiling = *dbtp;
+              return std::nullopt;
+          } },
+        { "--seed-guard", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error
+          {
+              p.options.settings.seedGuard = true;
               return std::nullopt;
           } },
         { "--metadata", Takes::value, false, [] (Parsing& p, const juce::String& v) -> Error

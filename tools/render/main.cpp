@@ -122,6 +122,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.sets = options.settings.sets;
     job.keepMetadata = options.settings.keepMetadata;
     job.loudness = options.settings.loudness;
+    job.seedGuard = options.settings.seedGuard;
     Progress progress (platform::errorsGoToTerminal() && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });

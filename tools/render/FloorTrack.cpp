@@ -1,0 +1,66 @@
+#include "FloorTrack.h"
+
+#include "InputFile.h"
+#include "RenderError.h"
+
+#include "EnhancerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Below this, a level is digital silence, not a noise floor (the guard's own first estimate).
+constexpr float quietestNoiseDb = -90.0f;
+// The level follower's attack is 5 ms: ten of them, and it has found the level.
+constexpr double followerWarmUpSeconds = 0.05;
+} // namespace
+
+FloorTrack::FloorTrack (AudioFileReader& reader, int chunkFrames, const std::atomic<bool>* stop)
+    : binFrames (juce::jmax<juce::int64> (1, (juce::int64) (reader.sampleRate * binSeconds)))
+{
+    // The engine's own follower of the level, listening only.
+    EnhancerEngine engine;
+    engine.prepare (reader.sampleRate, reader.channels);
+    std::vector<float> quietest;  // per half second
+    const auto warmUp = (juce::int64) (reader.sampleRate * followerWarmUpSeconds);
+    InputChunks chunks (reader, chunkFrames);
+    auto& audio = chunks.buffer();
+    while (true)
+    {
+        if (stop != nullptr && stop->load())
+            throw RenderError { "stopped" };
+        if (! chunks.next())
+            break;
+        const int n = chunks.length();
+        for (int i = 0; i < n;)
+        {
+            i += juce::jmax (1, engine.listenStep (audio.getArrayOfReadPointers(), reader.channels, i, n));
+            const auto bin = (size_t) ((chunks.start() + i - 1) / binFrames);
+            if (quietest.size() <= bin)
+                quietest.resize (bin + 1, std::numeric_limits<float>::infinity());
+            // The follower's first steps (rising from nothing) and digital silence (a file's
+            // padding) hold no noise to guard against.
+            const float level = engine.getCurrentLevelDb();
+            if (level > quietestNoiseDb && chunks.start() + i >= warmUp)
+                quietest[bin] = std::min (quietest[bin], level);
+        }
+    }
+    const auto reach = (size_t) (windowSeconds / binSeconds / 2.0);
+    floors.resize (quietest.size());
+    for (size_t k = 0; k < quietest.size(); ++k)
+    {
+        const auto from = k > reach ? k - reach : 0, to = std::min (quietest.size(), k + reach + 1);
+        const float lowest = *std::min_element (quietest.begin() + (std::ptrdiff_t) from, quietest.begin() + (std::ptrdiff_t) to);
+        // Nothing but digital silence around: the guard's own estimate.
+        floors[k] = std::isfinite (lowest) ? lowest : std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
+float FloorTrack::floorAt (juce::int64 sample) const noexcept
+{
+    if (floors.empty())
+        return std::numeric_limits<float>::quiet_NaN();
+    return floors[(size_t) juce::jlimit<juce::int64> (0, (juce::int64) floors.size() - 1, sample / binFrames)];
+}
