@@ -145,7 +145,9 @@ void carry (const juce::File& input, const OutputFormat& format)
     const auto output = workFolder().getChildFile ("out." + juce::String (format.container == OutputFormat::Container::wav ? "wav" : family()));
     try
     {
-        metadata::Carrier carrier (input, format, 48000.0, 1);
+        juce::FileInputStream in (input);
+        const auto found = checkAudioFile (in, AudioFileCheck::Depth::header).check;
+        metadata::Carrier carrier (input, found.family, found.chunks, format, 48000.0, 1);
         juce::String whyNot;
         auto writer = sndfileAudio::create (output, format.encoding (1), 48000.0, 1, 480, whyNot, carrier.reservation());
         const auto require = [] (bool condition, const juce::String& what)

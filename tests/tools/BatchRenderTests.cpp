@@ -796,14 +796,18 @@ TEST_F (BatchRender, TheInputsOwnClippingIsToldApartFromTheRenders)
     ASSERT_EQ (sf_writef_short (sf, samples.data(), length), length);
     sf_close (sf);
 
+    enum class Clipped { asInput, byRender, none };
     struct Case
     {
         juce::StringArray settings;
-        bool renderClips;
+        Clipped expected;
     };
     const Case cases[] = {
-        { { "--set", "bypass=1" }, false },      // nothing lifted: what reaches full scale is the input's own
-        { { "--set", "trim=6" }, true },         // 6 dB more: most of the clipping is the render's
+        { { "--set", "bypass=1" }, Clipped::asInput },   // nothing lifted: what reaches full scale is the input's own
+        { { "--set", "trim=6" }, Clipped::byRender },    // 6 dB more: most of the clipping is the render's
+        // Delivered at a loudness, the gain stops at the ceiling: nothing clips, and the input's
+        // own full-scale samples are still counted (the input read once, beside the enhancement).
+        { { "--set", "bypass=1", "--loudness", "-3", "--true-peak", "0" }, Clipped::none },
     };
     for (const auto& c : cases)
     {
@@ -819,7 +823,11 @@ TEST_F (BatchRender, TheInputsOwnClippingIsToldApartFromTheRenders)
         const auto label = c.settings.joinIntoString (" ");
         EXPECT_EQ ((int) r["full_scale_in_samples"], positive + negative) << label;
         const int all = r["clipped_samples"], byRender = r["clipped_by_render_samples"];
-        if (c.renderClips)
+        if (c.expected == Clipped::none)
+        {
+            EXPECT_EQ (all, 0) << label;
+        }
+        else if (c.expected == Clipped::byRender)
         {
             EXPECT_GT (byRender, length / 4) << label;
             EXPECT_TRUE (result.output.contains (juce::String (byRender) + " samples clipped")) << result.output;

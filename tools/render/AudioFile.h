@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFileCheck.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -36,6 +38,10 @@ public:
     int channels = 0;
     juce::int64 frames = 0;  // what the file promises
     SampleKind kind;
+    // What the strict check found of the file's own structure: what it is, and (WAV, AIFF) its
+    // other chunks, its metadata.
+    AudioFileCheck::Family family = AudioFileCheck::Family::none;
+    std::vector<AudioFileCheck::Chunk> chunks;
 
     // Reads the next `count` frames, or what is left, into one array per channel; returns how many.
     // Throws RenderError when the file proves damaged: a codec error, or a stream that ends before

@@ -23,6 +23,11 @@ struct InputLevels
 {
     const juce::AudioBuffer<float>* audio = nullptr;
     float fullScale = 1.0f;
+    // Or, where the input is no longer at hand (a second pass over the kept enhancement): where it
+    // stood at full scale, frame by frame and channel by channel, from frame `start` on.
+    const std::vector<bool>* atFullScaleOnce = nullptr;
+    int channels = 1;
+    juce::int64 start = 0;
 
     // An integer format of `bits` is at full scale from its largest step on; float and decoded
     // codecs at 1.
@@ -30,6 +35,8 @@ struct InputLevels
 
     bool atFullScale (int channel, int index) const noexcept
     {
+        if (atFullScaleOnce != nullptr)
+            return (*atFullScaleOnce)[(size_t) ((start + index) * channels + channel)];
         return audio != nullptr && std::abs (audio->getSample (channel, index)) >= fullScale;
     }
     // How many of the first `numSamples` of every channel are.

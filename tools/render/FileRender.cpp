@@ -179,7 +179,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     {
         if (job.bitrateKbps > 0)
             format.bitrateKbps = job.bitrateKbps;
-        else if (const int coded = codedBitrateKbps (job.input, format.family()); coded > 0)
+        else if (const int coded = reader->family == format.family() ? codedBitrateKbps (job.input, reader->family) : 0; coded > 0)
             format.bitrateKbps = format.nearestOfferedBitrate (coded, rate, channels);
         format.bitrateKbps = format.effectiveBitrateKbps (channels);
     }
@@ -200,7 +200,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
     std::optional<metadata::Carrier> carried;
     if (job.keepMetadata)
-        carried.emplace (job.input, format, rate, channels);
+        carried.emplace (job.input, reader->family, reader->chunks, format, rate, channels);
     PendingFile audio (job.output);
 
     std::unique_ptr<PendingFile> readout;
@@ -276,23 +276,37 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     std::unique_ptr<SafeWrite> enhanced;
     std::optional<LoudnessGain> delivery;
     double enhancedRoomDb = 0.0;  // the gain at which the enhancement's own samples would reach full scale
+    double enhancedInputLufs = 0.0, enhancedInputPeakDb = 0.0;  // the input's, measured beside it
+    std::vector<bool> inputAtFullScale;  // frame by frame, channel by channel, beside the kept enhancement
+    const float inputFullScale = InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy);
     if (job.loudness)
     {
         enhanced = std::make_unique<SafeWrite> (job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
         if (! enhanced->openedOk())
             throw RenderError { enhanced->getError() };
         RenderLoudness measure (channels, rate);
-        PeakMeter peaks (channels, rate, true);
+        PeakMeter peaks (channels, rate, true), peaksIn (channels, rate, false);
         InputChunks input (*reader, chunkFrames);
         auto& chunk = input.buffer();
+        juce::AudioBuffer<float> inputCopy;
+        inputAtFullScale.assign ((size_t) (length * channels), false);
         while (true)
         {
             checkStop();
             if (! input.next())
                 break;
             const int n = input.length();
+            inputCopy.makeCopyOf (chunk, true);
+            peaksIn.add (chunk, n);
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                    if (std::abs (chunk.getSample (ch, i)) >= inputFullScale)
+                    {
+                        inputAtFullScale[(size_t) ((input.start() + i) * channels + ch)] = true;
+                        ++result.fullScaleIn;
+                    }
             enhance (chunk, n);
-            measure.add (chunk, chunk, n);
+            measure.add (inputCopy, chunk, n);
             peaks.add (chunk, n);
             for (int ch = 0; ch < channels; ++ch)
                 enhanced->stream()->write (chunk.getReadPointer (ch), sizeof (float) * (size_t) n);
@@ -306,6 +320,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
         delivery = loudnessGainFor (*job.loudness, channels, measure.outputLufs(), peaks.truePeakDb());
         enhancedRoomDb = -peaks.samplePeakDb() - lossyMarginDb;
+        enhancedInputLufs = measure.inputLufs();
+        enhancedInputPeakDb = peaksIn.samplePeakDb();
     }
 
     // The output: the enhancement as it comes (or as kept, at the delivery's gain), prepared for
@@ -323,51 +339,66 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         std::optional<TpdfDither> dither;
         if (! format.isFloat && job.dither)
             dither.emplace (format.bits, job.ditherSeed);
+        // The input's side was measured with the enhancement when it was kept.
         std::optional<RenderLoudness> loudness;
         std::optional<PeakMeter> peaksIn, peaksOut;
         if (job.measure)
         {
             loudness.emplace (channels, rate);
-            peaksIn.emplace (channels, rate, false);
             peaksOut.emplace (channels, rate, true);
+            if (! delivery)
+                peaksIn.emplace (channels, rate, false);
         }
         result.clips = {};
-        result.fullScaleIn = 0;
-        // The chunk as read, beside the output: its measures and its own clipping.
+        // The chunk as read, beside the output: its measures and its own clipping; or, from the
+        // kept enhancement, where the input stood at full scale.
         juce::AudioBuffer<float> inputCopy;
-        const InputLevels inputLevels { &inputCopy, InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy) };
-        const auto source = delivery ? openInput (job.input) : nullptr;
+        InputLevels inputLevels { &inputCopy, inputFullScale };
+        std::optional<InputChunks> input;
         std::unique_ptr<juce::FileInputStream> kept;
-        if (enhanced != nullptr)
+        juce::AudioBuffer<float> keptChunk;
+        if (delivery)
+        {
+            inputLevels = { nullptr, inputFullScale, &inputAtFullScale, channels };
             kept = std::make_unique<juce::FileInputStream> (enhanced->handOverFile());
+            keptChunk.setSize (channels, chunkFrames);
+        }
+        else
+        {
+            result.fullScaleIn = 0;
+            input.emplace (*reader, chunkFrames);
+        }
         const auto gain = (float) juce::Decibels::decibelsToGain (gainDb, -1000.0);
-        InputChunks input (source != nullptr ? *source : *reader, chunkFrames);
-        auto& chunk = input.buffer();
         std::vector<int> integerStorage;
         std::vector<const int*> integerChannels;
-        while (true)
+        for (juce::int64 chunkStart = 0;;)
         {
             checkStop();
-            if (! input.next())
-                break;
-            const int chunkLength = input.length();
-            const auto chunkStart = input.start();
-            inputCopy.makeCopyOf (chunk, true);
-            result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
-            if (peaksIn)
-                peaksIn->add (chunk, chunkLength);
-
-            if (kept != nullptr)
+            int chunkLength = 0;
+            if (delivery)
             {
+                chunkLength = (int) juce::jmin<juce::int64> (chunkFrames, length - chunkStart);
+                if (chunkLength <= 0)
+                    break;
                 for (int ch = 0; ch < channels; ++ch)
-                    if (kept->read (chunk.getWritePointer (ch), (int) sizeof (float) * chunkLength) != (int) sizeof (float) * chunkLength)
+                    if (kept->read (keptChunk.getWritePointer (ch), (int) sizeof (float) * chunkLength) != (int) sizeof (float) * chunkLength)
                         throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
-                chunk.applyGain (0, chunkLength, gain);
+                keptChunk.applyGain (0, chunkLength, gain);
+                inputLevels.start = chunkStart;
             }
             else
             {
+                if (! input->next())
+                    break;
+                chunkLength = input->length();
+                auto& chunk = input->buffer();
+                inputCopy.makeCopyOf (chunk, true);
+                result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
+                if (peaksIn)
+                    peaksIn->add (chunk, chunkLength);
                 enhance (chunk, chunkLength);
             }
+            auto& chunk = delivery ? keptChunk : input->buffer();
 
             if (dither)
                 result.clips += dither->apply (chunk, chunkLength, inputLevels);
@@ -390,22 +421,24 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             if (loudness)
             {
                 // The output as written.
-                loudness->add (inputCopy, chunk, chunkLength);
+                loudness->add (delivery ? chunk : inputCopy, chunk, chunkLength);
                 peaksOut->add (chunk, chunkLength);
             }
             if (! done)
                 throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
+            chunkStart += chunkLength;
             if (progress)
-                progress (delivery ? (length + chunkStart + chunkLength) / 2 : chunkStart + chunkLength, length);
+                progress (delivery ? (length + chunkStart) / 2 : chunkStart, length);
         }
         // Encoders write their last frames and headers as they finish: what landed is read back
         // before it counts.
         if (! writer->finish())
             throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
         if (loudness)
-            result.measures = RenderMeasures { peaksIn->samplePeakDb(), peaksOut->samplePeakDb(), loudness->inputLufs(),
-                                               loudness->outputLufs(), peaksOut->truePeakDb(),
-                                               block > 0 ? airSum / (double) block : 0.0, block > 0 ? airMax : 0.0 };
+            result.measures = RenderMeasures { delivery ? enhancedInputPeakDb : peaksIn->samplePeakDb(), peaksOut->samplePeakDb(),
+                                               delivery ? enhancedInputLufs : loudness->inputLufs(), loudness->outputLufs(),
+                                               peaksOut->truePeakDb(), block > 0 ? airSum / (double) block : 0.0,
+                                               block > 0 ? airMax : 0.0 };
     };
 
     double gainDb = delivery ? delivery->gainDb : 0.0;

@@ -8,19 +8,15 @@
 int codedBitrateKbps (const juce::File& input, AudioFileCheck::Family codec)
 {
 #if OLMA_TAGLIB
-    juce::FileInputStream in (input);
-    const auto family = checkAudioFile (in, AudioFileCheck::Depth::header).check.family;
-    if (family != codec)
-        return 0;
    #if JUCE_WINDOWS
     const TagLib::FileName name = input.getFullPathName().toWideCharPointer();
    #else
     const TagLib::FileName name = input.getFullPathName().toRawUTF8();
    #endif
     std::unique_ptr<TagLib::File> file;
-    if (family == AudioFileCheck::Family::mp3)
+    if (codec == AudioFileCheck::Family::mp3)
         file = std::make_unique<TagLib::MPEG::File> (name, true);
-    else if (family == AudioFileCheck::Family::opus)
+    else if (codec == AudioFileCheck::Family::opus)
         file = std::make_unique<TagLib::Ogg::Opus::File> (name, true);
     if (file != nullptr && file->isValid() && file->audioProperties() != nullptr)
         return juce::jmax (0, file->audioProperties()->bitrate());

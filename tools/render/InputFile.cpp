@@ -119,6 +119,8 @@ std::unique_ptr<AudioFileReader> openInput (std::unique_ptr<juce::InputStream> s
     if (reader.frames != verdict.check.frames || reader.channels != verdict.check.channels || reader.sampleRate != verdict.check.sampleRate)
         throw RenderError { quoted (shownName) + ": its decoder finds " + juce::String (reader.frames) + " frames where the file holds "
                             + juce::String (verdict.check.frames) };
+    reader.family = verdict.check.family;
+    reader.chunks = verdict.check.chunks;
     return std::move (opened.reader);
 }
 

@@ -25,6 +25,7 @@
  #include <taglib/xiphcomment.h>
 #endif
 
+#include <algorithm>
 #include <functional>
 
 namespace metadata
@@ -452,23 +453,27 @@ struct Carrier::Source
 #endif
 };
 
-Carrier::Carrier (const juce::File& input, const OutputFormat& outputFormat, double rate, int channels)
+Carrier::Carrier (const juce::File& input, AudioFileCheck::Family family, const std::vector<AudioFileCheck::Chunk>& chunks,
+                  const OutputFormat& outputFormat, double rate, int channels)
     : source (std::make_unique<Source>()), format (outputFormat)
 {
     source->input = input;
-    {
-        juce::FileInputStream in (input);
-        const auto verdict = checkAudioFile (in, AudioFileCheck::Depth::header);
-        source->family = verdict.check.family;
-        source->chunks = verdict.check.chunks;
-    }
+    source->family = family;
+    source->chunks = chunks;
     const auto out = format.family();
     const bool toChunks = out == Family::wav || out == Family::aiff;
 
     // The chunks: carried as they are into an output of the same family, named as not carried
     // into any other (the tags among them go as tags).
 #if OLMA_TAGLIB
-    source->open (result);
+    // A WAV or AIFF file's tags are its ID3 chunk, and its INFO list where that is not carried as
+    // it is: the tagging library reads the file only when it holds them.
+    const auto holds = [&] (auto&& isTag)
+    { return std::any_of (source->chunks.begin(), source->chunks.end(), [&] (const AudioFileCheck::Chunk& c) { return isTag (c.id); }); };
+    const bool riff = family == Family::wav || family == Family::aiff;
+    if (! riff || holds ([] (const juce::String& id) { return isId3Chunk (id); })
+        || (out != family && holds ([] (const juce::String& id) { return id == "LIST"; })))
+        source->open (result);
     const bool tagsParsed = source->file != nullptr;
 #else
     const bool tagsParsed = false;

@@ -37,10 +37,10 @@ struct Chunk
 class Carrier
 {
 public:
-    // Reads what `input` carries (it has passed the strict check already) for an output of
-    // `format` at `rate` with `channels`. `renderLine` is the line this render adds to a bext
-    // chunk's coding history.
-    Carrier (const juce::File& input, const OutputFormat& format, double rate, int channels);
+    // Reads what `input` carries for an output of `format` at `rate` with `channels`: its tags,
+    // and its chunks as the strict check found them (`family`, `chunks`).
+    Carrier (const juce::File& input, AudioFileCheck::Family family, const std::vector<AudioFileCheck::Chunk>& chunks,
+             const OutputFormat& format, double rate, int channels);
     ~Carrier();
 
     // The bytes a WAV or AIFF output's writer leaves before the audio (as a filler chunk) for the
