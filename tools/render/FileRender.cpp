@@ -298,13 +298,15 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             const int n = input.length();
             inputCopy.makeCopyOf (chunk, true);
             peaksIn.add (chunk, n);
-            for (int i = 0; i < n; ++i)
-                for (int ch = 0; ch < channels; ++ch)
-                    if (std::abs (chunk.getSample (ch, i)) >= inputFullScale)
-                    {
-                        inputAtFullScale[(size_t) ((input.start() + i) * channels + ch)] = true;
-                        ++result.fullScaleIn;
-                    }
+            // Looked at sample by sample only where the chunk reaches full scale at all.
+            for (int ch = 0; ch < channels; ++ch)
+                if (chunk.getMagnitude (ch, 0, n) >= inputFullScale)
+                    for (int i = 0; i < n; ++i)
+                        if (std::abs (chunk.getSample (ch, i)) >= inputFullScale)
+                        {
+                            inputAtFullScale[(size_t) ((input.start() + i) * channels + ch)] = true;
+                            ++result.fullScaleIn;
+                        }
             enhance (chunk, n);
             measure.add (inputCopy, chunk, n);
             peaks.add (chunk, n);
