@@ -166,6 +166,15 @@ juce::String frameName (TagLib::ID3v2::Frame& frame)
     return juce::String (id.data(), (size_t) id.size());
 }
 
+// Whether a picture of `bytes` is too large to carry; one that is, is named in `outcome`.
+bool refusedPicture (size_t bytes, Outcome& outcome)
+{
+    if (bytes <= largestPicture)
+        return false;
+    outcome.dropped.add ("a picture of " + juce::String ((juce::int64) (bytes >> 20)) + " MB (refused)");
+    return true;
+}
+
 // A picture as both tag families hold it.
 struct Picture
 {
@@ -282,11 +291,8 @@ struct Carrier::Source
     {
         for (auto* p : list)
         {
-            if ((size_t) p->data().size() > largestPicture)
-            {
-                outcome.dropped.add ("a picture of " + juce::String (p->data().size() >> 20) + " MB (refused)");
+            if (refusedPicture ((size_t) p->data().size(), outcome))
                 continue;
-            }
             pictures.push_back ({ p->mimeType(), p->description(), (int) p->type(), p->data() });
         }
     }
@@ -325,12 +331,8 @@ struct Carrier::Source
         if (id3 != nullptr)
             for (auto* frame : id3->frameList ("APIC"))
                 if (auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
-                {
-                    if ((size_t) apic->picture().size() > largestPicture)
-                        outcome.dropped.add ("a picture of " + juce::String (apic->picture().size() >> 20) + " MB (refused)");
-                    else
+                    if (! refusedPicture ((size_t) apic->picture().size(), outcome))
                         all.push_back ({ apic->mimeType(), apic->description(), (int) apic->type(), apic->picture() });
-                }
         return all;
     }
 
@@ -348,11 +350,8 @@ struct Carrier::Source
                 outcome.dropped.addIfNotAlreadyThere (frameName (*frame) + " (stale loudness)");
                 continue;
             }
-            if (id == "APIC" && (size_t) frame->size() > largestPicture)
-            {
-                outcome.dropped.add ("a picture of " + juce::String (frame->size() >> 20) + " MB (refused)");
+            if (id == "APIC" && refusedPicture ((size_t) frame->size(), outcome))
                 continue;
-            }
             auto* copy = factory->createFrame (frame->render(), id3->header());
             if (copy == nullptr)
                 continue;
