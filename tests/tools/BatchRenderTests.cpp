@@ -768,6 +768,14 @@ TEST_F (BatchRender, TheReportRecordsEveryInputAsItFinishes)
     EXPECT_TRUE (rows[0].startsWith ("input,output,status,reason,duration_s,sample_rate,channels,peak_in_dbfs,"));
     EXPECT_EQ (rows.joinIntoString ("\n").indexOf ("input,output"), 0);
     EXPECT_EQ (rows.joinIntoString ("\n").lastIndexOf ("input,output"), 0);
+
+    // A CSV of an earlier version's columns is not added to: its rows would not line up.
+    const auto older = rows[0].upToFirstOccurrenceOf (",full_scale_in_samples", false, false) + "\n" + rows[1] + "\n";
+    ASSERT_TRUE (file ("older.csv").replaceWithText (older, false, false, "\n"));
+    const auto refused = run ({ "in", "--out-dir", "out", "--report", "older.csv" });
+    EXPECT_EQ (refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("has other columns")) << refused.output;
+    EXPECT_EQ (file ("older.csv").loadFileAsString(), older);
 }
 
 TEST_F (BatchRender, TheInputsOwnClippingIsToldApartFromTheRenders)

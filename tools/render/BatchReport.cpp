@@ -53,14 +53,22 @@ BatchReport::BatchReport (const juce::File& f) : file (f), csv (f.hasFileExtensi
     if (! isReportName (f))
         throw RenderError { "the report '" + f.getFullPathName() + "' must end in .jsonl or .csv" };
     const bool isNew = ! f.existsAsFile() || f.getSize() == 0;
+    juce::StringArray header;
+    for (auto* name : fields)
+        header.add (name);
+    // A CSV written with other columns (by an earlier version) would get rows that do not line up
+    // under its header: refused before anything renders.
+    if (csv && ! isNew)
+    {
+        juce::FileInputStream existing (f);
+        if (existing.readNextLine() != header.joinIntoString (","))
+            throw RenderError { "the report '" + f.getFullPathName() + "' has other columns than this version writes (give a new report file)" };
+    }
     stream = std::make_unique<juce::FileOutputStream> (f);  // appends to what is there
     if (! stream->openedOk())
         throw RenderError { "cannot write the report '" + f.getFullPathName() + "': " + stream->getStatus().getErrorMessage() };
     if (csv && isNew)
     {
-        juce::StringArray header;
-        for (auto* name : fields)
-            header.add (name);
         *stream << header.joinIntoString (",") << "\n";
         stream->flush();
     }
