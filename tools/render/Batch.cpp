@@ -70,7 +70,8 @@ bool inShard (const juce::String& key, int shard, int shards)
 
 juce::Array<juce::File> audioFilesIn (const juce::File& folder, bool recursive)
 {
-    auto found = folder.findChildFiles (juce::File::findFiles, recursive, BatchOptions::audioPattern);
+    static const auto pattern = OutputFormat::inputPattern();
+    auto found = folder.findChildFiles (juce::File::findFiles, recursive, pattern);
     found.sort();
     return found;
 }
@@ -96,7 +97,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& options)
                               ? options.outDir
                               : options.outDir.getChildFile (source.file.getParentDirectory().getRelativePathFrom (source.root));
         // The output's name from names alone: its container is the one --format gives or the one
-        // the input's name says (BatchOptions::audioPattern takes no other names).
+        // the input's name says (the folder walk takes no other names).
         item.container = options.format ? options.format->container : OutputFormat::containerOf (source.file).value_or (OutputFormat::Container::wav);
         OutputFormat named;
         named.container = item.container;

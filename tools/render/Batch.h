@@ -9,9 +9,6 @@
 // rendered into an output folder with the same settings, several files at a time.
 struct BatchOptions
 {
-    // The audio files a folder gives: the kinds the renderer reads, by their names.
-    static constexpr const char* audioPattern = "*.wav;*.wave;*.rf64;*.w64;*.aif;*.aiff;*.aifc;*.flac;*.ogg;*.oga;*.opus;*.mp3";
-
     juce::StringArray inputs;                // files or folders, as given
     juce::File outDir;
     bool recursive = false;                  // walk folders, keeping their tree under outDir
@@ -45,7 +42,7 @@ struct BatchItem
     int channels = 0;
 };
 
-// The audio files a folder gives (by their names: audioPattern), in order, its subfolders' too
+// The audio files a folder gives (by their names: OutputFormat::inputPattern), in order, its subfolders' too
 // when `recursive`: the batch's inputs and --learn-only's alike.
 juce::Array<juce::File> audioFilesIn (const juce::File& folder, bool recursive);
 

@@ -22,6 +22,53 @@ const Named namedFormats[] = {
     { "mp3", { OutputFormat::Container::mp3, 32, true } },
 };
 
+// Every container the renderer writes, once: its name in messages, the names of the files it
+// reads as it (an input's name says its container), the names it writes (the first for a new
+// output), what the one-file form writes for such a name, and what the strict check reads it as.
+struct ContainerRow
+{
+    OutputFormat::Container container;
+    const char* shownName;
+    std::array<const char*, 4> inputExtensions;
+    std::array<const char*, 2> outputExtensions;
+    OutputFormat oneFileFormat;
+    AudioFileCheck::Family family;
+    bool keepsInputSpelling = false;
+};
+
+using C = OutputFormat::Container;
+using F = AudioFileCheck::Family;
+const std::array<ContainerRow, 6>& containerTable()
+{
+    static const std::array<ContainerRow, 6> table { {
+        { C::wav, "WAV", { ".wav", ".wave", ".w64", ".rf64" }, { ".wav" }, { C::wav, 32, true }, F::wav },
+        { C::aiff, "AIFF", { ".aif", ".aiff", ".aifc" }, { ".aiff", ".aif" }, { C::aiff, 32, true }, F::aiff, true },
+        { C::flac, "FLAC", { ".flac" }, { ".flac" }, { C::flac, 24, false }, F::flac },
+        { C::vorbis, "Ogg Vorbis", { ".ogg", ".oga" }, { ".ogg", ".oga" }, { C::vorbis, 32, true }, F::vorbis },
+        { C::opus, "Opus", { ".opus" }, { ".opus" }, { C::opus, 32, true }, F::opus },
+        { C::mp3, "MP3", { ".mp3" }, { ".mp3" }, { C::mp3, 32, true }, F::mp3 },
+    } };
+    return table;
+}
+
+const ContainerRow& rowOf (OutputFormat::Container container)
+{
+    for (const auto& row : containerTable())
+        if (row.container == container)
+            return row;
+    return containerTable()[0];
+}
+
+const ContainerRow* rowOfInputName (const juce::File& input)
+{
+    const auto ext = input.getFileExtension();
+    for (const auto& row : containerTable())
+        for (auto* e : row.inputExtensions)
+            if (e != nullptr && ext.equalsIgnoreCase (e))
+                return &row;
+    return nullptr;
+}
+
 // MP3 at 192 kbps (stereo or mono, constant bitrate), Opus at 64 kbps a channel: transparent for
 // a voice. Opus and MP3 decoders give back exactly the input's length (the encoders' delay and
 // padding are in their headers).
@@ -54,26 +101,36 @@ juce::String OutputFormat::names()
 
 std::optional<OutputFormat> OutputFormat::forExtension (const juce::String& extension)
 {
-    const auto ext = extension.toLowerCase();
-    if (ext == ".wav") return OutputFormat { Container::wav, 32, true };
-    if (ext == ".aif" || ext == ".aiff") return OutputFormat { Container::aiff, 32, true };
-    if (ext == ".flac") return OutputFormat { Container::flac, 24, false };
-    if (ext == ".ogg" || ext == ".oga") return OutputFormat { Container::vorbis, 32, true };
-    if (ext == ".opus") return OutputFormat { Container::opus, 32, true };
-    if (ext == ".mp3") return OutputFormat { Container::mp3, 32, true };
+    for (const auto& row : containerTable())
+        for (auto* e : row.outputExtensions)
+            if (e != nullptr && extension.equalsIgnoreCase (e))
+                return row.oneFileFormat;
     return std::nullopt;
 }
 
 std::optional<OutputFormat::Container> OutputFormat::containerOf (const juce::File& input)
 {
-    const auto ext = input.getFileExtension().toLowerCase();
-    if (ext == ".wav" || ext == ".wave" || ext == ".w64" || ext == ".rf64") return Container::wav;
-    if (ext == ".aif" || ext == ".aiff" || ext == ".aifc") return Container::aiff;
-    if (ext == ".flac") return Container::flac;
-    if (ext == ".ogg" || ext == ".oga") return Container::vorbis;
-    if (ext == ".opus") return Container::opus;
-    if (ext == ".mp3") return Container::mp3;
+    if (const auto* row = rowOfInputName (input))
+        return row->container;
     return std::nullopt;
+}
+
+juce::String OutputFormat::inputPattern()
+{
+    juce::StringArray patterns;
+    for (const auto& row : containerTable())
+        for (auto* e : row.inputExtensions)
+            if (e != nullptr)
+                patterns.add (juce::String ("*") + e);
+    return patterns.joinIntoString (";");
+}
+
+juce::String OutputFormat::outputExtensions()
+{
+    juce::StringArray extensions;
+    for (const auto& row : containerTable())
+        extensions.add (row.outputExtensions[0]);
+    return extensions.joinIntoString (", ", 0, extensions.size() - 1) + " or " + extensions[extensions.size() - 1];
 }
 
 OutputFormat OutputFormat::like (const SampleKind& input, Container container)
@@ -104,34 +161,19 @@ int OutputFormat::effectiveBitrateKbps (int channels) const noexcept
 
 juce::String OutputFormat::extensionFor (const juce::File& input) const
 {
-    switch (container)
-    {
-        case Container::wav:  return ".wav";
-        case Container::flac: return ".flac";
-        case Container::vorbis: return ".ogg";
-        case Container::opus: return ".opus";
-        case Container::mp3: return ".mp3";
-        case Container::aiff:
-        {
-            const auto ext = input.getFileExtension();
-            return ext.equalsIgnoreCase (".aif") || ext.equalsIgnoreCase (".aiff") ? ext : juce::String (".aiff");
-        }
-    }
-    return ".wav";
+    const auto& row = rowOf (container);
+    // AIFF keeps an input's own spelling ("take.aif" stays .aif); the others write their own.
+    const auto ext = input.getFileExtension();
+    if (row.keepsInputSpelling)
+        for (auto* e : row.outputExtensions)
+            if (e != nullptr && ext.equalsIgnoreCase (e))
+                return ext;
+    return row.outputExtensions[0];
 }
 
 AudioFileCheck::Family OutputFormat::family() const noexcept
 {
-    switch (container)
-    {
-        case Container::wav: return AudioFileCheck::Family::wav;
-        case Container::aiff: return AudioFileCheck::Family::aiff;
-        case Container::flac: return AudioFileCheck::Family::flac;
-        case Container::vorbis: return AudioFileCheck::Family::vorbis;
-        case Container::opus: return AudioFileCheck::Family::opus;
-        case Container::mp3: return AudioFileCheck::Family::mp3;
-    }
-    return AudioFileCheck::Family::none;
+    return rowOf (container).family;
 }
 
 std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int channels, double rate) const
@@ -182,16 +224,12 @@ int OutputFormat::nearestOfferedBitrate (int kbps, double rate, int channels) co
 
 juce::String OutputFormat::describe() const
 {
-    const auto rate = bitrateKbps > 0 ? " " + juce::String (bitrateKbps) + " kbps" : juce::String();
-    switch (container)
-    {
-        case Container::vorbis: return "Ogg Vorbis";
-        case Container::opus: return "Opus" + rate;
-        case Container::mp3: return "MP3" + rate;
-        case Container::wav: case Container::aiff: case Container::flac: break;
-    }
-    const char* names[] = { "WAV", "AIFF", "FLAC" };
-    return juce::String (names[(int) container]) + " " + juce::String (bits) + "-bit" + (isFloat ? " float" : "");
+    const auto name = juce::String (rowOf (container).shownName);
+    if (container == Container::vorbis)
+        return name;
+    if (isLossy())
+        return name + (bitrateKbps > 0 ? " " + juce::String (bitrateKbps) + " kbps" : juce::String());
+    return name + " " + juce::String (bits) + "-bit" + (isFloat ? " float" : "");
 }
 
 AudioEncoding OutputFormat::encoding (int channels) const

@@ -29,6 +29,11 @@ struct OutputFormat
     // for another name.
     static std::optional<Container> containerOf (const juce::File& input);
 
+    // The names of the files the renderer reads, as a file pattern ("*.wav;*.wave;…"), and the
+    // extensions the one-file form writes, as a message lists them (".wav, .aiff, … or .mp3").
+    static juce::String inputPattern();
+    static juce::String outputExtensions();
+
     // The input's own sample format in `container` (FLAC at 16 or 24 bits, the only depths it
     // writes; 32-bit WAV and 64-bit float as 32-bit float; a coded input as 32-bit float, or FLAC 24).
     static OutputFormat like (const SampleKind& input, Container container);

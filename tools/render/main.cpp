@@ -92,7 +92,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
 
     const auto format = OutputFormat::forExtension (options.output.getFileExtension());
     if (! format)
-        throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use .wav, .aiff, .flac, .ogg, .opus or .mp3)" };
+        throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use " + OutputFormat::outputExtensions() + ")" };
     if (const auto why = format->lackedCodec())
         throw RenderError { *why };
     for (const auto& target : { options.output, options.readout })
@@ -148,7 +148,7 @@ int renderMany (const BatchOptions& options, const StopRequest& stop)
             return 0;
         }
         if (items.empty())
-            throw RenderError { "no WAV, AIFF or FLAC file among the inputs" };
+            throw RenderError { "no audio file among the inputs (files named " + OutputFormat::inputPattern().replace (";", " ") + ")" };
         // Temporaries left by earlier runs that were killed (a scheduler's SIGKILL) go first.
         std::set<juce::String> folders;
         if (options.report != juce::File())
