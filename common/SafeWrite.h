@@ -19,7 +19,6 @@ public:
     // False when the temporary could not be made; getError says why.
     bool openedOk() const noexcept { return held != nullptr || handedOver; }
     const juce::String& getError() const noexcept { return error; }
-    const juce::File& getTarget() const noexcept { return target; }
 
     // The stream into the temporary, while this holds it.
     juce::FileOutputStream* stream() noexcept { return held.get(); }

@@ -165,12 +165,6 @@ void EnhancerEngine::analyseWindow (const float* left, const float* right, int s
     analysis = a;
 }
 
-void EnhancerEngine::controlStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
-{
-    listenStep (channelPointers, channelCount, sampleIndex, numSamples);
-    updateTargets();
-}
-
 int EnhancerEngine::listenStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
 {
     const bool stereo = std::min (channelCount, numChannels) == 2;

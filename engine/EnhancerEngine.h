@@ -28,8 +28,6 @@ public:
     // Runs in place over channels 0 and 1 at most; further channels are not touched.
     void process (float* const* channelPointers, int channelCount, int numSamples) noexcept;
 
-    // Analyses up to 16 samples from sampleIndex and sets new gain and coefficient targets.
-    void controlStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept;
     // The listening half of a control step alone: the level, the noise floor, the guard and the
     // harshness follow the samples, no boost is decided and no filter designed (what Learn asks
     // of a voice). Returns the samples taken.

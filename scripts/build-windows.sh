@@ -84,10 +84,9 @@ build_deps
 
 # --- The product ------------------------------------------------------------------------------
 "$root/scripts/setup.sh"   # the typefaces the editor embeds, and the Linux build's packages
-if [ ! -f "$out/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DOLMA_JUCE_DIR="$juce" -DOLMA_BUILD_TESTS=OFF -DOLMA_PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" >/dev/null
-fi
+# Configured every time (quick when nothing changed): a changed JUCE tree or option is taken.
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DOLMA_JUCE_DIR="$juce" -DOLMA_BUILD_TESTS=OFF -DOLMA_PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 
 [ $checks = 1 ] || exit 0

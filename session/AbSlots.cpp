@@ -119,12 +119,6 @@ void AbSlots::restore (Snapshot s)
     other = std::move (s.other);
 }
 
-juce::ValueTree AbSlots::toState() const
-{
-    const juce::ScopedLock l (lock);
-    return toStateLocked();
-}
-
 juce::ValueTree AbSlots::toStateLocked() const
 {
     juce::ValueTree slots (stateTag);

@@ -67,9 +67,9 @@ public:
     void stateForSave (const std::function<void (const ForSave&)>& write) const;
 
     // The saved state's child: <AB shown="B"><SLOT name="A" preset="…"><VALUE id="air" value="75"
-    // loaded="50"/>…</SLOT></AB>, in real units. Older versions skip it.
+    // loaded="50"/>…</SLOT></AB>, in real units (written with the state, as it changes). Older
+    // versions skip it.
     static constexpr const char* stateTag = "AB";
-    juce::ValueTree toState() const;
     // From a restored state (the live values come from its parameters); a state without slots
     // (saved before 1.1.0, or damaged) shows A and leaves B to be a copy.
     void fromState (const juce::ValueTree& slots);

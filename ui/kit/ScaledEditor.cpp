@@ -1,5 +1,7 @@
 #include "ScaledEditor.h"
 
+#include "common/SafeWrite.h"
+
 #include "FocusRing.h"
 #include "GradientFill.h"
 #include "ui/design/Palette.h"
@@ -205,6 +207,10 @@ void ScaledEditor::writeWidthIfPending()
     sizeSavePending = false;
     const auto file = getWindowSizeFile();
     if (file != juce::File())
-        file.replaceWithText (juce::String (getWidth()));
+    {
+        // Whole or not at all: a full disk keeps the width remembered before.
+        const auto text = juce::String (getWidth());
+        SafeWrite::writeWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 }
 } // namespace ziv

@@ -1,5 +1,7 @@
 #include "UserData.h"
 
+#include "common/SafeWrite.h"
+
 #include "ui/design/Palette.h"
 #include "common/DocumentsFolder.h"
 #include "common/ProductInfo.h"
@@ -38,6 +40,10 @@ void saveTheme()
 {
     const auto folder = userDataFolder();
     if (folder != juce::File())
-        folder.getChildFile (themeFileName).replaceWithText (lightTheme.load() ? "light" : "dark");
+    {
+        // Written as every other file is: whole, or not at all (a full disk keeps the last theme).
+        const juce::String text (lightTheme.load() ? "light" : "dark");
+        SafeWrite::writeWhole (folder.getChildFile (themeFileName), text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 }
 } // namespace ziv
