@@ -165,7 +165,7 @@ void EnhancerEngine::analyseWindow (const float* left, const float* right, int s
     analysis = a;
 }
 
-int EnhancerEngine::listenStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
+int EnhancerEngine::followStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept
 {
     const bool stereo = std::min (channelCount, numChannels) == 2;
 

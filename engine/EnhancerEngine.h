@@ -28,10 +28,11 @@ public:
     // Runs in place over channels 0 and 1 at most; further channels are not touched.
     void process (float* const* channelPointers, int channelCount, int numSamples) noexcept;
 
-    // The listening half of a control step alone: the level, the noise floor, the guard and the
-    // harshness follow the samples, no boost is decided and no filter designed (what Learn asks
-    // of a voice). Returns the samples taken.
-    int listenStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept;
+    // The following half of a control step alone: the level, the noise floor, the guard and the
+    // harshness follow up to 16 samples from sampleIndex (numSamples: where the block ends); no
+    // boost is decided and no filter designed (what Learn and the renderer's floor ask of a
+    // voice). Returns the samples taken.
+    int followStep (const float* const* channelPointers, int channelCount, int sampleIndex, int numSamples) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     int getNumChannels() const noexcept   { return numChannels; }

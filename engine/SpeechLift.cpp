@@ -24,7 +24,7 @@ void SpeechLift::add (const float* const* input, int count)
     {
         // Whole control steps, none across a stretch's end.
         const int n = std::min ({ EnhancerEngine::controlInterval, count - start, stretchLength - inStretch });
-        detector.listenStep (input, channels, start, start + n);
+        detector.followStep (input, channels, start, start + n);
         guardSum += detector.getGuardAmount();
         guardHarshnessSum += detector.getGuardAmount() * detector.getHarshness();
         ++steps;

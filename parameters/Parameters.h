@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The host parameters, in host order (new ones only ever at the end), and the texts of their values.
-namespace ParameterIDs
+namespace parameterIds
 {
 inline constexpr const char* presence = "presence";
 inline constexpr const char* air      = "air";
@@ -16,7 +16,7 @@ inline constexpr const char* bypass   = "bypass";
 inline constexpr const char* listen   = "listen";  // since 1.1.0
 inline constexpr const char* match    = "match";   // since 1.1.0
 
-} // namespace ParameterIDs
+} // namespace parameterIds
 
 // One row per parameter, in host order: what the host sees, and where the parameter belongs
 // beyond the host. Every parameter is in undo steps; a setting is also in presets and A/B slots;
@@ -38,16 +38,16 @@ struct ParameterRow
 };
 
 inline constexpr ParameterRow parameterTable[] = {
-    { ParameterIDs::presence, "Presence", ParameterRow::Kind::percent, 0, 100, 40, ParameterRow::Role::setting },
-    { ParameterIDs::air, "Air", ParameterRow::Kind::percent, 0, 100, 50, ParameterRow::Role::setting },
-    { ParameterIDs::silk, "Silk", ParameterRow::Kind::percent, 0, 100, 40, ParameterRow::Role::setting },
-    { ParameterIDs::trim, "Trim", ParameterRow::Kind::decibels, -12, 12, 0, ParameterRow::Role::outputLevel },
-    { ParameterIDs::mix, "Mix", ParameterRow::Kind::percent, 0, 100, 100, ParameterRow::Role::setting },
-    { ParameterIDs::clean, "Clean Guard", ParameterRow::Kind::toggle, 0, 1, 1, ParameterRow::Role::setting },
-    { ParameterIDs::stereo, "Stereo Air", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::setting },
-    { ParameterIDs::bypass, "Bypass", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
-    { ParameterIDs::listen, "Listen", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
-    { ParameterIDs::match, "Level Match", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
+    { parameterIds::presence, "Presence", ParameterRow::Kind::percent, 0, 100, 40, ParameterRow::Role::setting },
+    { parameterIds::air, "Air", ParameterRow::Kind::percent, 0, 100, 50, ParameterRow::Role::setting },
+    { parameterIds::silk, "Silk", ParameterRow::Kind::percent, 0, 100, 40, ParameterRow::Role::setting },
+    { parameterIds::trim, "Trim", ParameterRow::Kind::decibels, -12, 12, 0, ParameterRow::Role::outputLevel },
+    { parameterIds::mix, "Mix", ParameterRow::Kind::percent, 0, 100, 100, ParameterRow::Role::setting },
+    { parameterIds::clean, "Clean Guard", ParameterRow::Kind::toggle, 0, 1, 1, ParameterRow::Role::setting },
+    { parameterIds::stereo, "Stereo Air", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::setting },
+    { parameterIds::bypass, "Bypass", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
+    { parameterIds::listen, "Listen", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
+    { parameterIds::match, "Level Match", ParameterRow::Kind::toggle, 0, 1, 0, ParameterRow::Role::hearing },
 };
 
 // The row of an ID, or nullptr for an ID no parameter has.

@@ -8,8 +8,8 @@ namespace
 FactoryPreset preset (const char* name, float presence, float air, float silk, float stereo, float mix)
 {
     return { juce::String (juce::CharPointer_UTF8 (name)),
-             { { ParameterIDs::presence, presence }, { ParameterIDs::air, air }, { ParameterIDs::silk, silk },
-               { ParameterIDs::stereo, stereo }, { ParameterIDs::mix, mix } } };
+             { { parameterIds::presence, presence }, { parameterIds::air, air }, { parameterIds::silk, silk },
+               { parameterIds::stereo, stereo }, { parameterIds::mix, mix } } };
 }
 } // namespace
 

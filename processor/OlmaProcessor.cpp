@@ -45,16 +45,16 @@ OlmaProcessor::OlmaProcessor()
       parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
       abSlots (*this, presetManager),
-      presence (parameters.getRawParameterValue (ParameterIDs::presence)),
-      air (parameters.getRawParameterValue (ParameterIDs::air)),
-      silk (parameters.getRawParameterValue (ParameterIDs::silk)),
-      clean (parameters.getRawParameterValue (ParameterIDs::clean)),
-      stereo (parameters.getRawParameterValue (ParameterIDs::stereo)),
-      bypass (parameters.getRawParameterValue (ParameterIDs::bypass)),
-      trim (parameters.getRawParameterValue (ParameterIDs::trim)),
-      mix (parameters.getRawParameterValue (ParameterIDs::mix)),
-      listen (parameters.getRawParameterValue (ParameterIDs::listen)),
-      match (parameters.getRawParameterValue (ParameterIDs::match))
+      presence (parameters.getRawParameterValue (parameterIds::presence)),
+      air (parameters.getRawParameterValue (parameterIds::air)),
+      silk (parameters.getRawParameterValue (parameterIds::silk)),
+      clean (parameters.getRawParameterValue (parameterIds::clean)),
+      stereo (parameters.getRawParameterValue (parameterIds::stereo)),
+      bypass (parameters.getRawParameterValue (parameterIds::bypass)),
+      trim (parameters.getRawParameterValue (parameterIds::trim)),
+      mix (parameters.getRawParameterValue (parameterIds::mix)),
+      listen (parameters.getRawParameterValue (parameterIds::listen)),
+      match (parameters.getRawParameterValue (parameterIds::match))
 {
     // Valid coefficients even for a host that processes before preparing.
     engine.prepare (48000.0, 2);
@@ -259,7 +259,7 @@ void OlmaProcessor::settleParametersTo (const juce::ValueTree& tree)
 juce::AudioProcessorParameter* OlmaProcessor::getBypassParameter() const
 {
     // The host's bypass button drives the crossfaded bypass instead of a hard switch of its own.
-    return parameters.getParameter (ParameterIDs::bypass);
+    return parameters.getParameter (parameterIds::bypass);
 }
 
 bool OlmaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -33,7 +33,7 @@ Learner::~Learner()
 void Learner::start (double sampleRate)
 {
     rate = sampleRate > 0 ? sampleRate : 48000.0;
-    const auto* clean = parameterWithID (processor, ParameterIDs::clean);
+    const auto* clean = parameterWithID (processor, parameterIds::clean);
     const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
     balance = std::make_unique<VoiceBalance> (rate);
     lift = std::make_unique<SpeechLift> (rate, 2, cleanGuard, balance->frameLength() / 2);
@@ -102,8 +102,8 @@ void Learner::apply (const LearnProposal& proposal)
 {
     auto values = parameterValues::capture (processor);
     const auto& parameters = processor.getParameters();
-    for (const auto& [id, value] : { std::pair { ParameterIDs::presence, proposal.presence }, { ParameterIDs::air, proposal.air },
-                                     { ParameterIDs::silk, proposal.silk } })
+    for (const auto& [id, value] : { std::pair { parameterIds::presence, proposal.presence }, { parameterIds::air, proposal.air },
+                                     { parameterIds::silk, proposal.silk } })
         if (auto* p = parameterWithID (processor, id))
             values[(size_t) parameters.indexOf (p)] = p->convertTo0to1 (100.0f * value);
 

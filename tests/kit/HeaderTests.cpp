@@ -499,7 +499,7 @@ TEST_F (PresetControls, FactoryNamesAreRefusedAndAUserFileOfOneIsManaged)
 
     addUserPreset ("Mine");
     ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Mine.zivp")));
-    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
+    ziv::handlePresetMenuResult (ziv::presetMenuIds::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
     topDialog()->getTextEditor ("name")->setText ("POP SHINE");
     answer (juce::KeyPress::returnKey);
     ASSERT_NE (topDialog(), nullptr);
@@ -510,7 +510,7 @@ TEST_F (PresetControls, FactoryNamesAreRefusedAndAUserFileOfOneIsManaged)
     // A file that already carries the name (copied in by hand) is renamed and deleted like any other.
     addUserPreset ("Pop Shine");
     ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Pop Shine.zivp")));
-    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
+    ziv::handlePresetMenuResult (ziv::presetMenuIds::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, [] {});
     topDialog()->getTextEditor ("name")->setText ("Shine Copy");
     answer (juce::KeyPress::returnKey);
     EXPECT_EQ (topDialog(), nullptr);
@@ -540,7 +540,7 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
     const auto refresh = [&] { ++refreshes; };
 
     // A name that is taken: the dialog comes back saying so.
-    ziv::handlePresetMenuResult (ziv::PresetMenuIDs::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
+    ziv::handlePresetMenuResult (ziv::presetMenuIds::renamePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
     ASSERT_NE (topDialog(), nullptr);
     EXPECT_EQ (topDialog()->getTextEditorContents ("name"), "Mine");
     topDialog()->getTextEditor ("name")->setText ("Other");
@@ -579,7 +579,7 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
             addUserPreset ("Brighter");
             ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Brighter.zivp")));
         }
-        ziv::handlePresetMenuResult (ziv::PresetMenuIDs::deletePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
+        ziv::handlePresetMenuResult (ziv::presetMenuIds::deletePreset, manager(), manager().getUserPresetFiles(), &shown.header.presetBox, refresh);
         ASSERT_NE (topDialog(), nullptr);
         EXPECT_EQ (topDialog()->getDescription(), juce::String (juce::CharPointer_UTF8 ("Delete the preset \xe2\x80\x9c" "Brighter\xe2\x80\x9d?")));
         ziv::focusRing::mouseUsed();

@@ -134,9 +134,9 @@ void applyRenderPreset (OlmaProcessor& processor, const RenderSettings& settings
 bool cleanGuardOn (OlmaProcessor& processor, const std::vector<std::pair<juce::String, double>>& sets)
 {
     for (auto it = sets.rbegin(); it != sets.rend(); ++it)
-        if (it->first == ParameterIDs::clean)
+        if (it->first == parameterIds::clean)
             return it->second > 0.5;
-    const auto* clean = parameterCodec::find (processor, ParameterIDs::clean);
+    const auto* clean = parameterCodec::find (processor, parameterIds::clean);
     return clean == nullptr || clean->getValue() > 0.5f;
 }
 
@@ -160,9 +160,9 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         learned = learnFromFile (job.input, cleanGuardOn (processor, job.sets), *job.learn);
         if (learned->setsValues())
         {
-            applySet (processor, ParameterIDs::presence, 100.0 * learned->presence);
-            applySet (processor, ParameterIDs::air, 100.0 * learned->air);
-            applySet (processor, ParameterIDs::silk, 100.0 * learned->silk);
+            applySet (processor, parameterIds::presence, 100.0 * learned->presence);
+            applySet (processor, parameterIds::air, 100.0 * learned->air);
+            applySet (processor, parameterIds::silk, 100.0 * learned->silk);
         }
     }
     for (const auto& [id, value] : job.sets)

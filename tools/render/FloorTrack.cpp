@@ -36,7 +36,7 @@ FloorTrack::FloorTrack (AudioFileReader& reader, int chunkFrames, const std::ato
         const int n = chunks.length();
         for (int i = 0; i < n;)
         {
-            i += juce::jmax (1, engine.listenStep (audio.getArrayOfReadPointers(), reader.channels, i, n));
+            i += juce::jmax (1, engine.followStep (audio.getArrayOfReadPointers(), reader.channels, i, n));
             const auto bin = (size_t) ((chunks.start() + i - 1) / binFrames);
             if (quietest.size() <= bin)
                 quietest.resize (bin + 1, std::numeric_limits<float>::infinity());

@@ -36,16 +36,16 @@ OlmaContent::OlmaContent (OlmaProcessor& p, const EngineReadout& readout, std::f
     : processor (p),
       header (product::name, "VOCAL AIR ENHANCER"),
       screen (p, readout),
-      presenceKnob (p.parameters, ParameterIDs::presence, "PRESENCE", 110, percentText, false),
-      airKnob (p.parameters, ParameterIDs::air, "AIR", 110, percentText, false),
-      silkKnob (p.parameters, ParameterIDs::silk, "SILK", 110, percentText, false),
-      trimKnob (p.parameters, ParameterIDs::trim, "TRIM", 80, decibelText, true),
-      mixKnob (p.parameters, ParameterIDs::mix, "MIX", 80, percentText, false),
-      cleanToggle (p.parameters, ParameterIDs::clean, "CLEAN"),
-      stereoToggle (p.parameters, ParameterIDs::stereo, "STEREO AIR"),
-      bypassToggle (p.parameters, ParameterIDs::bypass, "BYPASS"),
-      matchToggle (p.parameters, ParameterIDs::match, "LEVEL MATCH"),
-      listenToggle (p.parameters, ParameterIDs::listen, "LISTEN")
+      presenceKnob (p.parameters, parameterIds::presence, "PRESENCE", 110, percentText, false),
+      airKnob (p.parameters, parameterIds::air, "AIR", 110, percentText, false),
+      silkKnob (p.parameters, parameterIds::silk, "SILK", 110, percentText, false),
+      trimKnob (p.parameters, parameterIds::trim, "TRIM", 80, decibelText, true),
+      mixKnob (p.parameters, parameterIds::mix, "MIX", 80, percentText, false),
+      cleanToggle (p.parameters, parameterIds::clean, "CLEAN"),
+      stereoToggle (p.parameters, parameterIds::stereo, "STEREO AIR"),
+      bypassToggle (p.parameters, parameterIds::bypass, "BYPASS"),
+      matchToggle (p.parameters, parameterIds::match, "LEVEL MATCH"),
+      listenToggle (p.parameters, parameterIds::listen, "LISTEN")
 {
     // In the layout's order, which is also the keyboard's.
     int order = 0;

@@ -48,10 +48,10 @@ void OlmaScreen::resized()
 void OlmaScreen::showSettings()
 {
     const auto value = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
-    curve.show (processor.getEngineSampleRate(), value (ParameterIDs::presence), value (ParameterIDs::air));
-    guard.setCleanGuard (value (ParameterIDs::clean) > 0.5f);
-    orb.setCaption (value (ParameterIDs::bypass) > 0.5f   ? OlmaOrb::Caption::bypass
-                    : value (ParameterIDs::listen) > 0.5f ? OlmaOrb::Caption::listen
+    curve.show (processor.getEngineSampleRate(), value (parameterIds::presence), value (parameterIds::air));
+    guard.setCleanGuard (value (parameterIds::clean) > 0.5f);
+    orb.setCaption (value (parameterIds::bypass) > 0.5f   ? OlmaOrb::Caption::bypass
+                    : value (parameterIds::listen) > 0.5f ? OlmaOrb::Caption::listen
                                                           : OlmaOrb::Caption::air);
 }
 

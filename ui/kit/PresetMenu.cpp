@@ -195,7 +195,7 @@ juce::PopupMenu buildPresetMenu (PresetLibrary& manager, const juce::Array<juce:
     for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
     {
         const auto name = manager.getFactoryPresetName (i);
-        menu.addItem (PresetMenuIDs::firstFactory + i, name, true, ! userFileLoaded && name == current);
+        menu.addItem (presetMenuIds::firstFactory + i, name, true, ! userFileLoaded && name == current);
     }
 
     // Only a preset of the user's own, loaded now, can be renamed or deleted (also one whose file
@@ -209,15 +209,15 @@ juce::PopupMenu buildPresetMenu (PresetLibrary& manager, const juce::Array<juce:
             const auto name = userFiles.getReference (i).getFileNameWithoutExtension();
             const bool loaded = userFileLoaded && name == current;
             currentIsUserPreset = currentIsUserPreset || loaded;
-            menu.addItem (PresetMenuIDs::firstUser + i, name, true, loaded);
+            menu.addItem (presetMenuIds::firstUser + i, name, true, loaded);
         }
     }
 
     menu.addSeparator();
-    menu.addItem (PresetMenuIDs::savePreset, "Save preset...");
-    menu.addItem (PresetMenuIDs::renamePreset, "Rename preset...", currentIsUserPreset);
-    menu.addItem (PresetMenuIDs::deletePreset, "Delete preset...", currentIsUserPreset);
-    menu.addItem (PresetMenuIDs::openFolder, "Open presets folder");
+    menu.addItem (presetMenuIds::savePreset, "Save preset...");
+    menu.addItem (presetMenuIds::renamePreset, "Rename preset...", currentIsUserPreset);
+    menu.addItem (presetMenuIds::deletePreset, "Delete preset...", currentIsUserPreset);
+    menu.addItem (presetMenuIds::openFolder, "Open presets folder");
     return menu;
 }
 
@@ -248,33 +248,33 @@ void showPresetMenu (PresetLibrary& manager, juce::Component* targetComponent, s
 void handlePresetMenuResult (int result, PresetLibrary& manager, const juce::Array<juce::File>& userFiles,
                              juce::Component* targetComponent, std::function<void()> onPresetChanged)
 {
-    if (result <= 0 || result > PresetMenuIDs::deletePreset)
+    if (result <= 0 || result > presetMenuIds::deletePreset)
         return;
 
-    if (result < PresetMenuIDs::firstUser)
+    if (result < presetMenuIds::firstUser)
     {
-        manager.applyFactoryPreset (result - PresetMenuIDs::firstFactory);
+        manager.applyFactoryPreset (result - presetMenuIds::firstFactory);
         if (onPresetChanged)
             onPresetChanged();
     }
-    else if (result < PresetMenuIDs::savePreset)
+    else if (result < presetMenuIds::savePreset)
     {
-        const int index = result - PresetMenuIDs::firstUser;
+        const int index = result - presetMenuIds::firstUser;
         manager.loadUserPreset (juce::isPositiveAndBelow (index, userFiles.size()) ? userFiles[index] : juce::File());
         if (onPresetChanged)
             onPresetChanged();
     }
-    else if (result == PresetMenuIDs::openFolder)
+    else if (result == presetMenuIds::openFolder)
     {
         const auto folder = manager.getPresetsFolder();
         if (folder.getFullPathName().isNotEmpty() && folder.exists())
             folder.startAsProcess();
     }
-    else if (result == PresetMenuIDs::renamePreset)
+    else if (result == presetMenuIds::renamePreset)
     {
         showRenamePresetDialog (manager, targetComponent, std::move (onPresetChanged));
     }
-    else if (result == PresetMenuIDs::deletePreset)
+    else if (result == presetMenuIds::deletePreset)
     {
         showDeletePresetDialog (manager, targetComponent, std::move (onPresetChanged));
     }

@@ -7,7 +7,7 @@
 namespace ziv
 {
 // Preset menu item IDs.
-namespace PresetMenuIDs
+namespace presetMenuIds
 {
 constexpr int firstFactory = 1;       // 1..10: factory presets
 constexpr int firstUser = 1000;       // 1000..: user preset files, sorted
@@ -15,7 +15,7 @@ constexpr int savePreset = 5000;
 constexpr int openFolder = 5001;
 constexpr int renamePreset = 5002;
 constexpr int deletePreset = 5003;
-} // namespace PresetMenuIDs
+} // namespace presetMenuIds
 
 // The preset menu as it stands now: FACTORY, MY PRESETS (when there are any), "Save preset...",
 // "Rename preset..." and "Delete preset..." (for the current user preset only),
