@@ -434,8 +434,15 @@ TEST_F (HandsOn, TheFocusRingShowsForTheKeyboardOnly)
             byHand::click (c.screen);  // the mouse in use: no ring anywhere
             const auto plain = control->createComponentSnapshot (control->getLocalBounds());
 
-            // Focus that comes while the mouse is in use shows no ring; the keyboard's does.
+            // Focus that comes while the mouse is in use shows no ring; the keyboard's does. The
+            // window takes the keys from the display a moment after the click; a busy machine
+            // delivers that late.
             target.grabKeyboardFocus();
+            for (int i = 0; i < 200 && ! target.hasKeyboardFocus (false); ++i)
+            {
+                pump (10);
+                target.grabKeyboardFocus();
+            }
             EXPECT_TRUE (control->createComponentSnapshot (control->getLocalBounds()).getPixelAt (1, control->getHeight() / 2)
                          == plain.getPixelAt (1, control->getHeight() / 2));
             byHand::key (shown.window, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
