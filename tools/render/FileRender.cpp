@@ -460,6 +460,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             InputChunks chunks (*decoded, chunkFrames);
             while (chunks.next())
             {
+                checkStop();
                 peak.add (chunks.buffer(), chunks.length());
                 measure.add (chunks.buffer(), chunks.buffer(), chunks.length());
             }
