@@ -40,6 +40,7 @@ void Learner::start (double sampleRate)
     unmeasured = 0;
     heard = 0;
     silentFrames = 0;
+    startedAtMs = juce::Time::getMillisecondCounterHiRes();
     progress = 0;
     measured.reset();
     capture.arm();

@@ -41,6 +41,12 @@ public:
     // The last second or more of what came in was digital silence (every sample exactly zero): a
     // muted input, or a host that plays nothing. Speech, and a microphone's own noise, never are.
     bool hearsOnlySilence() const noexcept { return rate > 0 && silentFrames >= silenceToTellSeconds * rate; }
+    // No audio at all has come since listening began, for that long by the clock: no device runs,
+    // or the host does not play to the plug-in.
+    bool hearsNothingAtAll() const noexcept
+    {
+        return isListening() && heard == 0 && juce::Time::getMillisecondCounterHiRes() - startedAtMs >= 1000.0 * silenceToTellSeconds;
+    }
     static constexpr double silenceToTellSeconds = 1.0;
     // The voice as measured so far, or as the last learn measured it; none before.
     const std::optional<VoiceBalance::Measure>& getMeasure() const noexcept { return measured; }
@@ -64,6 +70,7 @@ private:
     int unmeasured = 0;      // samples taken since the last measure
     double heard = 0;        // samples taken since the start
     double silentFrames = 0; // exact zeros in a row, up to the last sample taken
+    double startedAtMs = 0;  // when listening began, by the clock
     float progress = 0;
     std::optional<VoiceBalance::Measure> measured;
     std::optional<LearnProposal> result;

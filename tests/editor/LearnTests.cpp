@@ -240,6 +240,12 @@ TEST_F (LearnByHand, SilenceComingInIsSaidForAsLongAsItLasts)
     {
         ShownEditor shown (*processor);
         auto& screen = shown.content().screen;
+        // No audio device runs: nothing comes at all.
+        byHand::click (screen.learnButton);
+        for (int i = 0; i < 100 && ! screen.learnNote.getText().startsWith ("No audio"); ++i)
+            pump (50);
+        EXPECT_EQ (screen.learnNote.getText(), "No audio comes in: choose an audio device in Options...");
+        byHand::click (screen.learnButton);
         {
             Player muted (*processor, std::vector<float> (48000 * 4, 0.0f), 48000.0);
             byHand::click (screen.learnButton);

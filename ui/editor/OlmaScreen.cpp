@@ -97,10 +97,13 @@ void OlmaScreen::showLearn()
         const auto heard = juce::roundToInt (learner.getProgress() * Learner::voiceSecondsToHear);
         // Silence says why nothing is heard, as long as it lasts: the standalone program starts
         // with its input muted against feedback; a host may be stopped.
-        if (learner.hearsOnlySilence())
-            learnNote.setText (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone
-                                   ? "The input is muted or silent: unmute it in Settings..."
-                                   : "Hearing only silence: play the voice in the host");
+        const bool standalone = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+        if (learner.hearsNothingAtAll())
+            learnNote.setText (standalone ? "No audio comes in: choose an audio device in Options..."
+                                          : "No audio comes in: play the voice in the host");
+        else if (learner.hearsOnlySilence())
+            learnNote.setText (standalone ? "The input is muted or silent: unmute it in Settings..."
+                                          : "Hearing only silence: play the voice in the host");
         else
             learnNote.setText ("Listening: " + juce::String (heard) + " of " + juce::String (juce::roundToInt (Learner::voiceSecondsToHear))
                                + " s of voice");
