@@ -100,6 +100,10 @@ for i in $(seq 1 12); do
   (cd "$work/data/episodes/$folder" && "$voice" "ep$i.wav" $(( 2 + i % 5 )) >/dev/null)
   inputs=$((inputs + 1))
 done
+# One long episode, so that a task is surely mid-file when it is requeued (the short ones take
+# milliseconds on a fast machine).
+(cd "$work/data/episodes/a" && "$voice" long.wav 600 48000 1 >/dev/null)
+inputs=$((inputs + 1))
 cat > "$work/render.sh" <<EOF
 #!/bin/bash
 #SBATCH --array=1-4
@@ -110,17 +114,25 @@ cat > "$work/render.sh" <<EOF
 EOF
 job=$(cd "$work" && sbatch --parsable "$work/render.sh") || fail "sbatch refused the array"
 
-# A task requeued while it runs: Slurm ends it, and it runs again from the start.
-requeued=""
-for _ in $(seq 300); do
-  running=$(squeue -h -j "$job" -t R -o '%i' 2>/dev/null | head -n 1)
-  if [ -n "$running" ]; then
-    scontrol requeue "$running" && requeued=$running
-    break
-  fi
-  sleep 0.1
+# A task requeued while it renders: the renderer writing the long episode is frozen mid-file (so
+# no machine is too fast to catch it), then its task is requeued; Slurm ends it (SIGCONT, SIGTERM)
+# and runs it again from the start.
+requeued="" renderer=""
+for _ in $(seq 3000); do
+  for pid in $(pgrep -f "$work/data/episodes" 2>/dev/null); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = ziv-olma-render ] || continue
+    if ls -l "/proc/$pid/fd" 2>/dev/null | grep -q '\.long\.wav\..*\.part'; then
+      renderer=$pid
+      break 2
+    fi
+  done
+  sleep 0.01
 done
-[ -n "$requeued" ] || fail "no task of the array was seen running"
+[ -n "$renderer" ] || fail "no task was seen rendering the long episode"
+kill -STOP "$renderer"
+requeued=$(tr '\0' '\n' < "/proc/$renderer/environ" | sed -n 's/^SLURM_JOB_ID=//p')
+[ -n "$requeued" ] || fail "the renderer $renderer has no Slurm job"
+scontrol requeue "$requeued" || fail "task $requeued cannot be requeued"
 # Slurm holds a requeued job back for two minutes; the test lets it start at once.
 for _ in $(seq 50); do
   [ "$(squeue -h -j "$requeued" -o '%T' 2>/dev/null)" = PENDING ] && break

@@ -1,5 +1,7 @@
 #include "BatchScheduler.h"
 
+#include "Folders.h"
+
 struct BatchScheduler::Slot
 {
     ~Slot()
@@ -55,7 +57,7 @@ void BatchScheduler::start (size_t index, const FileRender& job, const juce::Fil
     auto slot = std::make_unique<Slot>();
     slot->index = index;
     slot->processor = takeProcessor();
-    if (! outputFolder.createDirectory())
+    if (! makeFolder (outputFolder))
         throw RenderError { "cannot create the folder '" + outputFolder.getFullPathName() + "'" };
 
     auto* s = slot.get();

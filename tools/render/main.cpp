@@ -2,6 +2,7 @@
 // would: one file, or a whole library into an output folder, several files at a time.
 #include "Batch.h"
 #include "BatchReport.h"
+#include "Folders.h"
 #include "RenderOptions.h"
 #include "StopSignals.h"
 
@@ -138,7 +139,7 @@ int renderMany (const BatchOptions& options, const StopRequest& stop)
         std::unique_ptr<BatchReport> report;
         if (options.report != juce::File())
             report = std::make_unique<BatchReport> (options.report);
-        if (! options.outDir.isDirectory() && ! options.outDir.createDirectory())
+        if (! makeFolder (options.outDir))
             throw RenderError { "cannot create the output folder '" + options.outDir.getFullPathName() + "'" };
         auto items = planBatch (options);
         if (items.empty() && options.shards > 1)
