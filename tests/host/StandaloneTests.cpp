@@ -234,6 +234,38 @@ private:
     pid_t pid = 0;
 };
 
+// The audio settings as the standalone program saves them, with JACK chosen and no device named
+// (in `documents`, the program's home).
+bool chooseJack (const juce::File& documents)
+{
+    const auto settings = documents.getChildFile (".config/ZIV-OLMA.settings");
+    return settings.getParentDirectory().createDirectory()
+        && settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
+                                     "    <DEVICESETUP deviceType=\"JACK\"/>\n  </VALUE>\n</PROPERTIES>\n");
+}
+
+// The window named `title` once it is shown on `display` (waiting up to 10 s), or none.
+ShownWindow awaitTitled (Display* display, const std::string& title)
+{
+    const auto named = [&title] (Display* d, Window w)
+    {
+        // The framework sets the name as UTF-8 text, which XFetchName does not return.
+        XTextProperty name {};
+        if (XGetWMName (d, w, &name) == 0 || name.value == nullptr)
+            return false;
+        const bool is = title == std::string (reinterpret_cast<const char*> (name.value), name.nitems);
+        XFree (name.value);
+        return is;
+    };
+    ShownWindow window;
+    for (int attempt = 0; attempt < 100 && window.id == 0; ++attempt)
+    {
+        juce::Thread::sleep (100);
+        window = findShownWindow (display, DefaultRootWindow (display), named);
+    }
+    return window;
+}
+
 // The ports that the JACK server named `server` lists.
 juce::String jackPorts (const juce::String& jackLsp, const juce::String& server)
 {
@@ -264,10 +296,8 @@ TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
     }
     ASSERT_TRUE (serverUp) << "the dummy JACK server did not start";
 
-    // The audio settings as the standalone saves them, with JACK chosen.
-    documents.getChildFile (".config/ZIV-OLMA.settings")
-        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
-                          "    <DEVICESETUP deviceType=\"JACK\"/>\n  </VALUE>\n</PROPERTIES>\n");
+    // The audio settings as the standalone saves them, with JACK chosen and no device named.
+    ASSERT_TRUE (chooseJack (documents));
 
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "ZIV_OLMA_DOCUMENTS=" + documents.getFullPathName(),
@@ -284,4 +314,38 @@ TEST_F (Standalone, PlaysThroughJackWhenItIsChosen)
 
     for (const char* port : { "ZIV-OLMA:in_1", "ZIV-OLMA:in_2", "ZIV-OLMA:out_1", "ZIV-OLMA:out_2" })
         EXPECT_TRUE (ports.contains (port)) << port << " is not among the server's ports:\n" << ports;
+}
+
+TEST_F (Standalone, SaysSoWhenJackIsChosenAndNoServerRuns)
+{
+    PrivateScreen screen (1366, 768);
+    ASSERT_TRUE (screen.name.isNotEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE (chooseJack (documents));
+
+    // A server name no server has: JACK is chosen, and nothing of it runs.
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "DISPLAY=" + screen.name, "ZIV_OLMA_DOCUMENTS=" + documents.getFullPathName(),
+                                                "HOME=" + documents.getFullPathName(), "JACK_DEFAULT_SERVER=ziv-olma-none",
+                                                OLMA_STANDALONE_PATH },
+                            juce::ChildProcess::wantStdErr));
+    Display* display = XOpenDisplay (screen.name.toRawUTF8());
+    ASSERT_NE (display, nullptr);
+    const auto notice = awaitTitled (display, "ZIV-OLMA: JACK is not playing");
+    XCloseDisplay (display);
+    EXPECT_NE (notice.id, 0u) << "the window did not say that JACK is not playing";
+    EXPECT_TRUE (app.isRunning());
+    app.kill();
+    EXPECT_TRUE (app.readAllProcessOutput().contains ("JACK is chosen, but no JACK server is running"));
+    // The choice stays the user's: the next start with a server running plays through JACK.
+    EXPECT_TRUE (documents.getChildFile (".config/ZIV-OLMA.settings").loadFileAsString().contains ("deviceType=\"JACK\""));
+}
+
+TEST_F (Standalone, AnswersVersionWithoutADisplay)
+{
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "-u", "DISPLAY", "HOME=" + documents.getFullPathName(), OLMA_STANDALONE_PATH, "--version" }));
+    const auto output = app.readAllProcessOutput();
+    EXPECT_TRUE (app.waitForProcessToFinish (10000));
+    EXPECT_EQ (app.getExitCode(), 0u);
+    EXPECT_EQ (output, juce::String ("ZIV-OLMA ") + OLMA_VERSION + "\n");
 }
