@@ -133,11 +133,8 @@ void PresetManager::adoptRestoredPreset (const juce::String& name)
     for (const auto& preset : factoryPresets)
         if (preset.name == name)
         {
-            for (auto* p : getManagedParameters())
-                setLoaded (p, parameterCodec::Value { p->getDefaultValue() });
-            for (const auto& [id, value] : preset.values)
-                if (auto* p = parameterCodec::find (processor, id))
-                    setLoaded (p, parameterCodec::fromReal (*p, value));
+            for (const auto& [p, normalised] : factoryValues (preset))
+                setLoaded (p, parameterCodec::Value { normalised });
             return;
         }
 
@@ -202,6 +199,22 @@ void PresetManager::setParameter (juce::RangedAudioParameter& p, float normalise
     p.endChangeGesture();
 }
 
+std::vector<std::pair<juce::RangedAudioParameter*, float>> PresetManager::factoryValues (const FactoryPreset& preset) const
+{
+    // What the preset does not list is at its default.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+    for (auto* p : getManagedParameters())
+    {
+        float normalised = p->getDefaultValue();
+        for (const auto& [id, value] : preset.values)
+            if (id == p->getParameterID())
+                if (const auto v = parameterCodec::fromReal (*p, value))
+                    normalised = v->normalised;
+        values.emplace_back (p, normalised);
+    }
+    return values;
+}
+
 void PresetManager::applyFactoryPreset (int index)
 {
     if (index < 0 || index >= getNumFactoryPresets())
@@ -209,13 +222,10 @@ void PresetManager::applyFactoryPreset (int index)
 
     const auto& preset = factoryPresets[(size_t) index];
     const LoadScope scope (*this, preset.name);
-    for (auto* p : getManagedParameters())
-        setParameter (*p, p->getDefaultValue());
-
-    for (const auto& [id, value] : preset.values)
-        if (auto* p = parameterCodec::find (valueTreeState->processor, id))
-            if (const auto v = parameterCodec::fromReal (*p, value))
-                setParameter (*p, v->normalised);
+    // Each parameter once, straight to its value: a host records one gesture, and the audio thread
+    // never reads a default on the way.
+    for (const auto& [p, normalised] : factoryValues (preset))
+        setParameter (*p, normalised);
 
     setCurrentPresetName (preset.name);
     loadedValues = currentValues();

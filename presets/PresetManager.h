@@ -104,6 +104,8 @@ private:
     std::vector<juce::RangedAudioParameter*> getManagedParameters() const;
     std::vector<float> currentValues() const;
     void applyPresetFile (const juce::XmlElement& root);
+    // A factory preset's value (normalised) for each managed parameter: its own, or the default.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> factoryValues (const FactoryPreset&) const;
     // Whether presets read, write and reset the parameter (exact, case-sensitive ID).
     static bool isManaged (const juce::String& parameterID);
     static void setParameter (juce::RangedAudioParameter&, float normalised);

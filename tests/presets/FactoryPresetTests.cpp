@@ -54,16 +54,29 @@ TEST_F (FactoryPresets, ApplyResetsManagedParametersAndKeepsBypassTrimListenAndM
     EXPECT_EQ (processor.presetManager.currentPresetName, "R&B Silk");
 }
 
-TEST_F (FactoryPresets, EveryChangeIsOneHostGesture)
+TEST_F (FactoryPresets, EachParameterGoesStraightToItsValueInOneGesture)
 {
     OlmaProcessor processor;
+    auto& state = processor.parameters;
+    setReal (state, "mix", 12); setReal (state, "presence", 80); setReal (state, "clean", 0);
     GestureCounter counter;
     processor.addListener (&counter);
-    processor.presetManager.applyFactoryPreset (9);
+    processor.presetManager.applyFactoryPreset (9);  // Parallel Sparkle: mix 50, where the default is 100
     processor.removeListener (&counter);
-    // Six managed parameters reset, then five preset values.
-    EXPECT_EQ (counter.begins, 11);
-    EXPECT_EQ (counter.ends, 11);
+
+    // The six settings once each; none passes through its default on the way (which the audio
+    // thread could read for a block, gliding towards it first).
+    EXPECT_EQ (counter.begins, 6);
+    EXPECT_EQ (counter.ends, 6);
+    for (const auto& [index, values] : counter.values)
+    {
+        auto* p = processor.getParameters()[index];
+        EXPECT_EQ (values.size(), 1u) << p->getName (64);
+        EXPECT_EQ (values.back(), p->getValue()) << p->getName (64);
+    }
+    EXPECT_EQ (getReal (state, "mix"), 50.0f);
+    EXPECT_EQ (getReal (state, "presence"), 50.0f);
+    EXPECT_EQ (getReal (state, "clean"), 1.0f);
 }
 
 TEST_F (FactoryPresets, OutOfRangeIndexChangesNothing)

@@ -13,21 +13,59 @@ set -uo pipefail
 linux=$(cd "$1" && pwd) win=$(cd "$2" && pwd) tools=${3:-}
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
 export WINEPREFIX="$win/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i >/dev/null 2>&1
-fi
-"$wine"server -p 2>/dev/null || wineserver -p 2>/dev/null || true   # one server for every run below
+# Each Windows program gets this long before it is ended (and named as such).
+wine_limit=${OLMA_WINE_TIMEOUT:-300}
 
 work=$(mktemp -d)
-trap '"$wine"server -k 2>/dev/null || wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 pass() { echo "PASS $*"; }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
+# Wine's services (services.exe, winedevice.exe, plugplay.exe, rpcss.exe) outlive the program that
+# starts them and keep open whatever it was given: started here first, on their own, with their
+# output in a file, no later call's pipe is held open by them. One server for every call below.
+"$wineserver" -p </dev/null >"$win/wine-services.log" 2>&1
+boot=()
+[ -f "$WINEPREFIX/system.reg" ] || boot=(-i)   # a fresh prefix is made; an existing one starts
+if ! timeout -k 10 "$wine_limit" "$wine" wineboot "${boot[@]}" </dev/null >>"$win/wine-services.log" 2>&1; then
+  echo "FAIL Wine did not start its services within $wine_limit s (prefix $WINEPREFIX): $(tail -n 3 "$win/wine-services.log")"
+  exit 1
+fi
+
 # Wine shows the Linux file system as drive Z:.
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-runwin() { "$wine" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# One Windows program, its output (without Windows' line ends) on standard output and its exit
+# status returned; its output goes through a file, never a pipe that Wine could hold open, and
+# after $wine_limit seconds it is ended, and said so.
+runwin() {
+  local out rc
+  out=$(mktemp "$work/wine.XXXXXX")
+  timeout -k 10 "$wine_limit" "$wine" "$@" </dev/null >"$out" 2>&1
+  rc=$?
+  tr -d '\r' <"$out"
+  rm -f "$out"
+  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+    echo "TIMEOUT $(basename "$1") ${*:2}: ended after $wine_limit s" >&2
+  fi
+  return $rc
+}
+# One Windows program started in the background, its output in FILE ($! is its process): the
+# caller bounds how long it may run.
+startwin() { local out=$1; shift; "$wine" "$@" </dev/null >"$out" 2>&1 & }
+# Waits up to SECONDS for process PID to end and returns its status; ends it and returns 124 if not.
+awaitwin() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 124
+  fi
+  wait "$pid"
+}
 
 render_linux="$linux/ziv-olma-render"
 render_win="$win/ziv-olma-render.exe"
@@ -160,15 +198,16 @@ fi
 # its temporaries go, and it exits 130 with the summary.
 mkdir -p "$work/long"
 for i in 1 2 3 4 5 6; do "$linux/ziv-olma-demo-voice" "$work/long/v$i.wav" 300 >/dev/null; done
-runwin "$render_win" "$(winpath "$work/long")" --out-dir "$(winpath "$work/long-out")" --jobs 2 --block 1 >"$work/stop.log" &
+startwin "$work/stop.raw" "$render_win" "$(winpath "$work/long")" --out-dir "$(winpath "$work/long-out")" --jobs 2 --block 1
 runner=$!
 for _ in $(seq 100); do
   ls "$work/long-out"/.*.part >/dev/null 2>&1 && break
   sleep 0.1
 done
 pkill -INT -f 'ziv-olma-render.exe'
-wait $runner
+awaitwin $runner 60
 rc=$?
+tr -d '\r' <"$work/stop.raw" >"$work/stop.log"
 left=$(find "$work/long-out" -name '*.part' | wc -l)
 if [ $rc -eq 130 ] && [ "$left" -eq 0 ] && grep -q '^Stopped by Ctrl-C' "$work/stop.log"; then
   pass "Ctrl-C: the batch stops, exit 130, no temporary left ($(grep '^Stopped' "$work/stop.log" | cut -c1-60)...)"
@@ -185,19 +224,18 @@ HOME="$work/home-linux" ZIV_OLMA_DOCUMENTS="$work/docs-standalone" \
 linux_app=$!
 "$picture" capture ZIV-OLMA "$review/standalone-linux.png" >/dev/null
 kill $linux_app 2>/dev/null; wait $linux_app 2>/dev/null
-runwin "$win/ZivOlma_artefacts/Release/Standalone/ZIV-OLMA.exe" >"$work/standalone.log" &
+startwin "$work/standalone.log" "$win/ZivOlma_artefacts/Release/Standalone/ZIV-OLMA.exe"
 windows_app=$!
 if size=$("$picture" capture ZIV-OLMA "$review/standalone-windows.png" 30); then
   pass "the standalone program starts under Wine and shows its window ($size, $review/standalone-windows.png)"
   # taskkill without /F asks the window to close, as its close button does.
   runwin taskkill /IM ZIV-OLMA.exe >/dev/null
-  for _ in $(seq 150); do kill -0 $windows_app 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $windows_app 2>/dev/null; then
+  awaitwin $windows_app 15
+  rc=$?
+  if [ $rc -eq 124 ]; then
     fail "the standalone program did not close within 15 s of being asked"
     pkill -KILL -f 'ZIV-OLMA.exe'
   else
-    wait $windows_app
-    rc=$?
     [ $rc -eq 0 ] && pass "the standalone program closes cleanly when asked (exit 0)" \
       || fail "the standalone program exited $rc on closing: $(tail -n 3 "$work/standalone.log")"
   fi
@@ -207,8 +245,9 @@ if size=$("$picture" capture ZIV-OLMA "$review/standalone-windows.png" 30); then
     fail "the standalone's window differs from the Linux one: $result"
   fi
 else
-  fail "the standalone program showed no window under Wine: $(tail -n 3 "$work/standalone.log")"
+  fail "the standalone program showed no window under Wine: $(tail -n 3 "$work/standalone.log" | tr -d '\r')"
   pkill -KILL -f 'ZIV-OLMA.exe'
+  awaitwin $windows_app 5
 fi
 
 # --- Saved state and preset files across the platforms --------------------------------------------
