@@ -17,7 +17,7 @@ packages=(
   xvfb xauth
   lv2-dev sordi lilv-utils jackd2 ardour
   clang libclang-rt-14-dev
-  locales libebur128-dev libsndfile1-dev libtag1-dev ffmpeg slurm-wlm munge lintian desktop-file-utils parallel man-db espeak-ng
+  locales libebur128-dev libsndfile1-dev libtag1-dev ffmpeg slurm-wlm munge lintian desktop-file-utils parallel man-db espeak-ng xsettingsd
   npm
 )
 

@@ -10,6 +10,8 @@
 #include "support/ShownWindow.h"
 
 #include <csignal>
+#include <optional>
+#include <tuple>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,13 +103,15 @@ namespace
 class PrivateScreen
 {
 public:
-    PrivateScreen (int width, int height)
+    PrivateScreen (int width, int height, int dpi = 0)
     {
         int fds[2];
         if (pipe (fds) != 0)
             return;
         const std::string size = std::to_string (width) + "x" + std::to_string (height) + "x24";
         std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", size, "-nolisten", "tcp" };
+        if (dpi > 0)
+            args.insert (args.end(), { "-dpi", std::to_string (dpi) });
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
@@ -348,4 +352,86 @@ TEST_F (Standalone, AnswersVersionWithoutADisplay)
     EXPECT_TRUE (app.waitForProcessToFinish (10000));
     EXPECT_EQ (app.getExitCode(), 0u);
     EXPECT_EQ (output, juce::String ("ZIV-OLMA ") + OLMA_VERSION + "\n");
+}
+
+namespace
+{
+// An XSETTINGS daemon on `display` publishing a window scaling factor, as a desktop's settings
+// daemon does; stopped with the test.
+class ScalingSettings
+{
+public:
+    ScalingSettings (const juce::String& display, const juce::File& folder, int factor)
+    {
+        const auto config = folder.getChildFile ("xsettingsd.conf");
+        config.replaceWithText ("Gdk/WindowScalingFactor " + juce::String (factor) + "\n");
+        const std::string path = config.getFullPathName().toStdString(), displayArg = "DISPLAY=" + display.toStdString();
+        std::vector<std::string> args { "/usr/bin/env", displayArg, "xsettingsd", "-c", path };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn (&pid, "/usr/bin/env", &quiet, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&quiet);
+    }
+
+    ~ScalingSettings()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const noexcept { return pid > 0; }
+
+private:
+    pid_t pid = 0;
+};
+} // namespace
+
+TEST_F (Standalone, FollowsTheDesktopsScale)
+{
+    if (findProgram ("xsettingsd").isEmpty())
+        GTEST_SKIP() << "no XSETTINGS daemon here (Debian's xsettingsd)";
+    kitFolder().createDirectory();
+    kitFolder().getChildFile ("window_ZIV-OLMA.txt").replaceWithText ("1320");
+
+    // The window's physical size on a 4K screen: with the desktop's scaling factor `factor`
+    // published (0: none), on an X server of `dpi` dots per inch.
+    const auto openedWidth = [this] (int factor, int dpi)
+    {
+        PrivateScreen screen (3840, 2160, dpi);
+        if (screen.name.isEmpty())
+            return -1;
+        std::optional<ScalingSettings> settings;
+        if (factor > 0)
+        {
+            settings.emplace (screen.name, documents, factor);
+            juce::Thread::sleep (300);  // where the daemon takes its selection
+        }
+        juce::ChildProcess app;
+        if (! app.start (juce::StringArray { "/usr/bin/env", "DISPLAY=" + screen.name, "ZIV_OLMA_DOCUMENTS=" + documents.getFullPathName(),
+                                             "HOME=" + documents.getFullPathName(), OLMA_STANDALONE_PATH }))
+            return -1;
+        Display* display = XOpenDisplay (screen.name.toRawUTF8());
+        const auto window = display != nullptr ? awaitWindow (display) : ShownWindow {};
+        if (display != nullptr)
+            XCloseDisplay (display);
+        app.kill();
+        return window.width;
+    };
+
+    const int plain = openedWidth (1, 96);
+    ASSERT_GT (plain, 1320) << "the editor and its window's border";
+    EXPECT_LT (plain, 1420);
+    for (const auto& [factor, dpi, what] : { std::tuple { 2, 96, "XSETTINGS at 2" }, std::tuple { 0, 192, "an X server at 192 dpi" } })
+        EXPECT_NEAR (openedWidth (factor, dpi), 2 * plain, 4) << what << ": the window is drawn at twice the size";
+    // The remembered width is the editor's own, not the screen's pixels.
+    EXPECT_EQ (kitFolder().getChildFile ("window_ZIV-OLMA.txt").loadFileAsString(), "1320");
 }

@@ -1,6 +1,7 @@
 // The standalone program: the framework's plug-in window, with the audio system the user chose
 // opened as chosen (or said why not), and --version answered as command-line programs do.
 #include "ChosenAudioSystem.h"
+#include "DesktopScale.h"
 
 #include "common/ProductInfo.h"
 
@@ -12,6 +13,17 @@
 
 namespace
 {
+// The desktop's scale, where the framework did not take it itself: the rest as the program's own.
+void followDesktopScale()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* primary = desktop.getDisplays().getPrimaryDisplay();
+    const double given = primary != nullptr && primary->scale > 0.0 ? primary->scale : 1.0;
+    const double wanted = desktopScale::read();
+    if (wanted > given * 1.01)
+        desktop.setGlobalScaleFactor ((float) (wanted / given));
+}
+
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -45,6 +57,7 @@ public:
         }
         juce::ignoreUnused (commandLine);
 
+        followDesktopScale();
         auto* settings = properties.getUserSettings();
         const auto chosen = chosenAudioSystem::savedChoice (settings->getXmlValue ("audioSetup").get());
         window = std::make_unique<juce::StandaloneFilterWindow> (
