@@ -99,6 +99,25 @@ TEST_F (Standalone, OpensAtTheSavedSizeAndAnimates)
 
 namespace
 {
+// Starts `args` (the program found on the PATH) with its output and errors to /dev/null: its
+// process, or 0 when it did not start.
+pid_t spawnQuietly (std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init (&quiet);
+    posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp (&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy (&quiet);
+    return pid;
+}
+
 // A virtual screen of its own, of a given size, for one test (Xvfb picks a free display number).
 class PrivateScreen
 {
@@ -112,16 +131,7 @@ public:
         std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", size, "-nolisten", "tcp" };
         if (dpi > 0)
             args.insert (args.end(), { "-dpi", std::to_string (dpi) });
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp (&pid, "Xvfb", &quiet, nullptr, argv.data(), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy (&quiet);
+        pid = spawnQuietly (args);
         close (fds[1]);
         // Xvfb writes its display number once it takes connections.
         char number[16] {};
@@ -198,20 +208,8 @@ class PrivateJackServer
 public:
     PrivateJackServer (const juce::String& jackd, const juce::String& name) : serverName (name)
     {
-        const std::string program = jackd.toStdString();
-        std::vector<std::string> args { program, "--no-realtime", "-n", name.toStdString(), "-d", "dummy", "-r", "48000", "-p", "256" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, program.c_str(), &quiet, nullptr, argv.data(), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy (&quiet);
+        pid = spawnQuietly ({ jackd.toStdString(), "--no-realtime", "-n", name.toStdString(), "-d", "dummy", "-r", "48000", "-p", "256" });
     }
 
     ~PrivateJackServer()
@@ -365,18 +363,7 @@ public:
     {
         const auto config = folder.getChildFile ("xsettingsd.conf");
         config.replaceWithText ("Gdk/WindowScalingFactor " + juce::String (factor) + "\n");
-        const std::string path = config.getFullPathName().toStdString(), displayArg = "DISPLAY=" + display.toStdString();
-        std::vector<std::string> args { "/usr/bin/env", displayArg, "xsettingsd", "-c", path };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, "/usr/bin/env", &quiet, nullptr, argv.data(), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy (&quiet);
+        pid = spawnQuietly ({ "/usr/bin/env", "DISPLAY=" + display.toStdString(), "xsettingsd", "-c", config.getFullPathName().toStdString() });
     }
 
     ~ScalingSettings()
