@@ -1,5 +1,5 @@
-#include "CaptureRing.h"
-#include "EnhancerEngine.h"
+#include "engine/CaptureRing.h"
+#include "engine/EnhancerEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -74,7 +74,7 @@ const char* LearnProposal::outcomeText() const noexcept
     return "";
 }
 
-LearnProposal proposeLearn (const VoiceBalance::Measure& m, const SpeechLift::Summary& lift, const LearnTarget& target, double rate)
+LearnProposal proposeLearn (const VoiceBalance::Measure& m, const LiftReach::Summary& lift, const LearnTarget& target, double rate)
 {
     LearnProposal p;
     p.measured = m;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpeechLift.h"
+#include "LiftReach.h"
 #include "VoiceBalance.h"
 
 #include <optional>
@@ -63,4 +63,4 @@ constexpr float learnVoiceDepthDb = 6.0f;
 // A band without voice may rise at most this much (its noise).
 constexpr float learnEmptyBandLiftDb = 1.0f;
 
-LearnProposal proposeLearn (const VoiceBalance::Measure&, const SpeechLift::Summary&, const LearnTarget&, double sampleRate);
+LearnProposal proposeLearn (const VoiceBalance::Measure&, const LiftReach::Summary&, const LearnTarget&, double sampleRate);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "session/EditHistory.h"
-#include "CaptureRing.h"
-#include "EnhancerEngine.h"
-#include "LearnProposal.h"
+#include "engine/CaptureRing.h"
+#include "engine/EnhancerEngine.h"
+#include "engine/LearnProposal.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -36,7 +36,7 @@ void Learner::start (double sampleRate)
     const auto* clean = parameterWithID (processor, parameterIds::clean);
     const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
     balance = std::make_unique<VoiceBalance> (rate);
-    lift = std::make_unique<SpeechLift> (rate, 2, cleanGuard, balance->frameLength() / 2);
+    lift = std::make_unique<LiftReach> (rate, 2, cleanGuard, balance->frameLength() / 2);
     unmeasured = 0;
     heard = 0;
     silentFrames = 0;

@@ -2,8 +2,8 @@
 
 #include "EditHistory.h"
 
-#include "CaptureRing.h"
-#include "LearnProposal.h"
+#include "engine/CaptureRing.h"
+#include "engine/LearnProposal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,7 +65,7 @@ private:
 
     double rate = 0;
     std::unique_ptr<VoiceBalance> balance;
-    std::unique_ptr<SpeechLift> lift;
+    std::unique_ptr<LiftReach> lift;
     std::vector<float> left, right, mid;
     int unmeasured = 0;      // samples taken since the last measure
     double heard = 0;        // samples taken since the start

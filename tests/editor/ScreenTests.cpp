@@ -4,7 +4,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ThemeGuard.h"
 
-#include "EnhancerEngine.h"
+#include "engine/EnhancerEngine.h"
 #include "ui/editor/OlmaScreen.h"
 #include "ui/design/Palette.h"
 

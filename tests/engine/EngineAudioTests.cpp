@@ -1,4 +1,4 @@
-#include "EnhancerEngine.h"
+#include "engine/EnhancerEngine.h"
 #include "EngineHarness.h"
 #include "ReferenceEngine.h"
 #include "Signals.h"

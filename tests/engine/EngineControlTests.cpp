@@ -1,6 +1,6 @@
-#include "EnhancerEngine.h"
+#include "engine/EnhancerEngine.h"
 #include "EngineHarness.h"
-#include "FilterDesign.h"
+#include "engine/FilterDesign.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Listen (only what the enhancement adds) and Level Match (Bypass at the processed loudness).
-#include "EnhancerEngine.h"
+#include "engine/EnhancerEngine.h"
 #include "EngineHarness.h"
 #include "Signals.h"
 

@@ -1,7 +1,7 @@
 // Learn on voices of its own making: the proposal brings each voice to the target, as predicted,
 // the same for any stretch or level of a voice, and never lifts what is not there.
-#include "EnhancerEngine.h"
-#include "LearnProposal.h"
+#include "engine/EnhancerEngine.h"
+#include "engine/LearnProposal.h"
 #include "support/TestVoice.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct Learned
 LearnProposal learn (const std::vector<float>& mid, const LearnTarget& target = LearnTarget::speech())
 {
     VoiceBalance balance (rate);
-    SpeechLift lift (rate, 1, true, balance.frameLength() / 2);
+    LiftReach lift (rate, 1, true, balance.frameLength() / 2);
     const float* channels[] = { mid.data() };
     for (size_t start = 0; start < mid.size(); start += 512)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EngineSettings.h"
-#include "FilterDesign.h"
+#include "engine/EngineSettings.h"
+#include "engine/FilterDesign.h"
 
 // The enhancer written out plainly, one scalar formula after another, sample by sample.
 // The optimised engine must match it to float rounding.

@@ -1,5 +1,5 @@
 // Learn's measure of a voice: its third-octave balance over the frames where it sounds.
-#include "VoiceBalance.h"
+#include "engine/VoiceBalance.h"
 
 #include <gtest/gtest.h>
 

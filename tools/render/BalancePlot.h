@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LearnProposal.h"
+#include "engine/LearnProposal.h"
 
 #include <juce_graphics/juce_graphics.h>
 

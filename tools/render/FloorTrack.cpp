@@ -3,7 +3,7 @@
 #include "InputFile.h"
 #include "RenderError.h"
 
-#include "EnhancerEngine.h"
+#include "engine/EnhancerEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@ LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const Lea
 {
     const auto reader = openInput (input);
     VoiceBalance balance (reader->sampleRate);
-    SpeechLift lift (reader->sampleRate, reader->channels, cleanGuard, balance.frameLength() / 2);
+    LiftReach lift (reader->sampleRate, reader->channels, cleanGuard, balance.frameLength() / 2);
     InputChunks chunks (*reader, 32768);
     std::vector<float> mid;
     while (chunks.next())

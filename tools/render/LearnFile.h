@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LearnProposal.h"
+#include "engine/LearnProposal.h"
 
 #include <juce_core/juce_core.h>
 

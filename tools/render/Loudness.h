@@ -2,7 +2,7 @@
 
 #include "TruePeak.h"
 
-#include "LevelMatch.h"
+#include "engine/LevelMatch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

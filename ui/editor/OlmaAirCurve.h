@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnhancerEngine.h"
-#include "LearnProposal.h"
+#include "engine/EnhancerEngine.h"
+#include "engine/LearnProposal.h"
 #include "ui/kit/KeptPicture.h"
 
 // The AIR CURVE panel: the lift the presence and air knobs ask for, as the engine designs it, over

@@ -1,15 +1,15 @@
-#include "SpeechLift.h"
+#include "LiftReach.h"
 
 #include <algorithm>
 
-SpeechLift::SpeechLift (double sampleRate, int channelCount, bool cleanGuard, int length)
+LiftReach::LiftReach (double sampleRate, int channelCount, bool cleanGuard, int length)
     : channels (std::clamp (channelCount, 1, 2)), stretchLength (std::max (length, EnhancerEngine::controlInterval))
 {
     detector.settings.clean = cleanGuard;
     detector.prepare (sampleRate, channels);
 }
 
-void SpeechLift::reset()
+void LiftReach::reset()
 {
     detector.prepare (detector.getSampleRate(), channels);
     stretches.clear();
@@ -18,7 +18,7 @@ void SpeechLift::reset()
     steps = 0;
 }
 
-void SpeechLift::add (const float* const* input, int count)
+void LiftReach::add (const float* const* input, int count)
 {
     for (int start = 0; start < count;)
     {
@@ -40,7 +40,7 @@ void SpeechLift::add (const float* const* input, int count)
     }
 }
 
-SpeechLift::Summary SpeechLift::summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights) const
+LiftReach::Summary LiftReach::summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights) const
 {
     double guard = 0, guardHarshness = 0, total = 0;
     for (size_t frame = 0; frame < activeFrames.size() && frame < weights.size(); ++frame)

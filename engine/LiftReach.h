@@ -11,11 +11,11 @@
 // is open and how harsh the top end is; a boost is then guard × (1 − silk × depth × harshness) of
 // what is asked, so these two means answer for any Silk. Allocates as it grows; not for the audio
 // thread.
-class SpeechLift
+class LiftReach
 {
 public:
     // `stretchLength`: the samples each measure covers (a VoiceBalance hop, half its frame).
-    SpeechLift (double sampleRate, int channels, bool cleanGuard, int stretchLength);
+    LiftReach (double sampleRate, int channels, bool cleanGuard, int stretchLength);
 
     // The input as the engine receives it: `channels` arrays of `count` samples.
     void add (const float* const* channels, int count);
