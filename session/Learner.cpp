@@ -64,7 +64,11 @@ bool Learner::update (double sampleRate)
         return false;
     }
 
-    for (int n; (n = capture.read (left.data(), right.data(), readFrames)) > 0;)
+    // At most one ring's worth a tick: a host playing faster than real time (an offline bounce)
+    // writes as fast as this reads, and the message thread must never read on and on; what the
+    // ring cannot hold meanwhile it drops.
+    for (int n, budget = CaptureRing::capacity;
+         budget > 0 && (n = capture.read (left.data(), right.data(), std::min (readFrames, budget))) > 0; budget -= n)
     {
         for (int i = 0; i < n; ++i)
         {
