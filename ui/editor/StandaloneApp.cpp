@@ -45,7 +45,7 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
-    void initialise (const juce::String& commandLine) override
+    void initialise (const juce::String&) override
     {
         if (getCommandLineParameterArray().contains ("--version"))
         {
@@ -55,8 +55,6 @@ public:
             quit();
             return;
         }
-        juce::ignoreUnused (commandLine);
-
         followDesktopScale();
         auto* settings = properties.getUserSettings();
         const auto chosen = chosenAudioSystem::savedChoice (settings->getXmlValue ("audioSetup").get());
