@@ -32,24 +32,6 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 }
 } // namespace
 
-// Brackets a load with onLoadStarting / onLoadEnded.
-struct PresetManager::LoadScope
-{
-    LoadScope (const PresetManager& m, const juce::String& name) : manager (m)
-    {
-        if (manager.onLoadStarting)
-            manager.onLoadStarting (name);
-    }
-
-    ~LoadScope()
-    {
-        if (manager.onLoadEnded)
-            manager.onLoadEnded();
-    }
-
-    const PresetManager& manager;
-};
-
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, std::vector<FactoryPreset> factory,
                               juce::String initialPresetName, juce::File documents)
     : currentName (initialPresetName),
@@ -221,7 +203,6 @@ void PresetManager::applyFactoryPreset (int index)
         return;
 
     const auto& preset = factoryPresets[(size_t) index];
-    const LoadScope scope (*this, preset.name);
     // Each parameter once, straight to its value: a host records one gesture, and the audio thread
     // never reads a default on the way.
     for (const auto& [p, normalised] : factoryValues (preset))
@@ -238,7 +219,6 @@ bool PresetManager::loadUserPreset (const juce::File& file)
     if (root == nullptr)
         return false;
 
-    const LoadScope scope (*this, file.getFileNameWithoutExtension());
     applyPresetFile (*root);
     setCurrentPresetName (file.getFileNameWithoutExtension());
     loadedValues = currentValues();

@@ -58,11 +58,6 @@ public:
     // preset's or the user file's when there is one of that name, else the restored values.
     void adoptRestoredPreset (const juce::String& name);
 
-    // Called around every load (factory, file or step) with the preset's name, so that the loads'
-    // parameter gestures can be taken as one edit.
-    std::function<void (const juce::String& presetName)> onLoadStarting;
-    std::function<void()> onLoadEnded;
-
     juce::File getPresetsFolder() const override;
     // Where the user presets live under a Documents folder (not created).
     static juce::File presetsFolderUnder (const juce::File& documents);
@@ -100,7 +95,6 @@ public:
     juce::String getFactoryPresetName (int index) const override;
 
 private:
-    struct LoadScope;
     std::vector<juce::RangedAudioParameter*> getManagedParameters() const;
     std::vector<float> currentValues() const;
     void applyPresetFile (const juce::XmlElement& root);

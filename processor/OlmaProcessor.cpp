@@ -43,8 +43,7 @@ OlmaProcessor::OlmaProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
-      presetManager (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
-      abSlots (*this, presetManager),
+      session (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
       presence (parameters.getRawParameterValue (parameterIds::presence)),
       air (parameters.getRawParameterValue (parameterIds::air)),
       silk (parameters.getRawParameterValue (parameterIds::silk)),
@@ -60,10 +59,7 @@ OlmaProcessor::OlmaProcessor()
     engine.prepare (48000.0, 2);
 }
 
-OlmaProcessor::~OlmaProcessor()
-{
-    cancelPendingUpdate();
-}
+OlmaProcessor::~OlmaProcessor() = default;
 
 const juce::String OlmaProcessor::getName() const
 {
@@ -108,7 +104,7 @@ void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
 
     refreshEngineSettings();
-    learnCapture.write (buffer.getArrayOfReadPointers(), channels, numSamples);  // the input, for Learn
+    session.getLearnCapture().write (buffer.getArrayOfReadPointers(), channels, numSamples);  // the input, for Learn
     engine.process (buffer.getArrayOfWritePointers(), channels, numSamples);
 }
 
@@ -125,7 +121,7 @@ bool OlmaProcessor::hasEditor() const { return false; }
 
 int OlmaProcessor::getNumPrograms()
 {
-    return presetManager.getNumFactoryPresets();
+    return session.getPresets().getNumFactoryPresets();
 }
 
 int OlmaProcessor::getCurrentProgram()
@@ -133,23 +129,25 @@ int OlmaProcessor::getCurrentProgram()
     // The factory preset loaded now, however it came (a host's program change, the editor's menu,
     // a restore); with another preset loaded, the program the host chose last. A host's wrapper
     // applies a program only when it differs from this, so "Default" after "Wide Air" must not read 0.
-    const auto name = presetManager.getNameForState();
-    for (int i = 0; i < presetManager.getNumFactoryPresets(); ++i)
-        if (presetManager.getFactoryPresetName (i) == name)
+    const auto name = session.getPresetNameForState();
+    const auto& presets = session.getPresets();
+    for (int i = 0; i < presets.getNumFactoryPresets(); ++i)
+        if (presets.getFactoryPresetName (i) == name)
             return i;
     return hostProgram.load();
 }
 
 void OlmaProcessor::setCurrentProgram (int index)
 {
-    if (juce::isPositiveAndBelow (index, presetManager.getNumFactoryPresets()))
+    auto& presets = session.getPresets();
+    if (juce::isPositiveAndBelow (index, presets.getNumFactoryPresets()))
         hostProgram = index;
-    presetManager.applyFactoryPreset (index);
+    presets.applyFactoryPreset (index);
 }
 
 const juce::String OlmaProcessor::getProgramName (int index)
 {
-    return presetManager.getFactoryPresetName (index);
+    return session.getPresets().getFactoryPresetName (index);
 }
 
 void OlmaProcessor::changeProgramName (int, const juce::String&) {}
@@ -158,10 +156,10 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     // The parameters and the slots at one moment: a flip, a copy or an undo under way on the
     // message thread is saved whole, with the values it is setting.
-    abSlots.stateForSave ([this, &destination] (const AbSlots::ForSave& slots)
+    session.stateForSave ([this, &destination] (const AbSlots::ForSave& slots)
     {
         auto state = parameters.copyState();
-        state.setProperty (presetProperty, slots.presetName.value_or (presetManager.getNameForState()), nullptr);
+        state.setProperty (presetProperty, *slots.presetName, nullptr);
         state.setProperty (versionProperty, product::version, nullptr);
         state.appendChild (slots.slots, nullptr);  // the live tree never holds the slots (a restore takes them out)
 
@@ -196,44 +194,14 @@ void OlmaProcessor::setStateInformation (const void* data, int sizeInBytes)
     sanitiseParameterValues (*xml, *this);
     const auto tree = juce::ValueTree::fromXml (*xml);
     // The slots are kept apart from the parameters' tree (a state saved before 1.1.0 has none).
-    abSlots.fromState (tree.getChildWithName (AbSlots::stateTag));
-    // A copy: the live state is changed on the message thread, while this thread goes on reading `tree`.
-    auto live = tree.createCopy();
-    live.removeChild (live.getChildWithName (AbSlots::stateTag), nullptr);
-    parameters.replaceState (live);
-    settleParametersTo (tree);
-
-    // The restore that finishes last names the preset, in a state saved right after it too.
-    const auto presetName = tree.getProperty (presetProperty, product::defaultPresetName).toString();
-    presetManager.setNameForState (presetName);
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    session.restore (tree.getChildWithName (AbSlots::stateTag), [this, &tree]
     {
-        const juce::ScopedLock lock (restoredPresetLock);
-        restoredPresetName = onMessageThread ? std::nullopt : std::optional<juce::String> (presetName);
-    }
-    if (onMessageThread)
-        adoptRestoredState (presetName);
-    else
-        triggerAsyncUpdate();
-}
-
-void OlmaProcessor::handleAsyncUpdate()
-{
-    std::optional<juce::String> presetName;
-    {
-        const juce::ScopedLock lock (restoredPresetLock);
-        presetName = std::exchange (restoredPresetName, std::nullopt);
-    }
-    // Unless the preset changed on this thread since (a load after the restore is newer).
-    if (presetName.has_value() && presetManager.getNameForState() == *presetName)
-        adoptRestoredState (*presetName);
-}
-
-void OlmaProcessor::adoptRestoredState (const juce::String& presetName)
-{
-    presetManager.adoptRestoredPreset (presetName);
-    // A restored project starts a new history: undo never reaches into the one before.
-    history.clear();
+        // A copy: the live state is changed on the message thread, while this thread goes on reading `tree`.
+        auto live = tree.createCopy();
+        live.removeChild (live.getChildWithName (AbSlots::stateTag), nullptr);
+        parameters.replaceState (live);
+        settleParametersTo (tree);
+    }, tree.getProperty (presetProperty, product::defaultPresetName).toString());
 }
 
 void OlmaProcessor::settleParametersTo (const juce::ValueTree& tree)

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "session/EditHistory.h"
-#include "engine/CaptureRing.h"
 #include "engine/EnhancerEngine.h"
-#include "engine/LearnProposal.h"
-#include "presets/PresetManager.h"
+#include "session/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <optional>
+#include <atomic>
+#include <limits>
 
 // The plug-in object hosts talk to: buses, parameters, programs, state; the engine does the sound.
 // Headless: the plug-in (OlmaPlugin) adds the editor; the offline tools use this alone.
-class OlmaProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+class OlmaProcessor : public juce::AudioProcessor
 {
 public:
     OlmaProcessor();
@@ -42,15 +40,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorValueTreeState parameters;
-    PresetManager presetManager;
-    AbSlots abSlots;
-    EditHistory history { *this, presetManager, abSlots };
 
-    // The input as the audio thread receives it, while Learn listens.
-    CaptureRing learnCapture;
-    // What the editor's Learn aims at, kept while the editor closes and opens; the message
-    // thread's, and never saved (Learn leaves nothing in the state but the parameters it sets).
-    LearnTarget learnTarget = LearnTarget::speech();
+    // The presets, A/B, undo and Learn: what the editor talks to.
+    Session& getSession() noexcept { return session; }
 
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }
@@ -59,14 +51,8 @@ public:
 private:
     void refreshEngineSettings() noexcept;
     void settleParametersTo (const juce::ValueTree& restored);
-    // The preset's bookkeeping and the history after a restore: the message thread's, so a restore
-    // on a host's thread of its own hands them over.
-    void adoptRestoredState (const juce::String& presetName);
-    void handleAsyncUpdate() override;
 
-    juce::CriticalSection restoredPresetLock;
-    std::optional<juce::String> restoredPresetName;  // the last restore's, waiting for the message thread
-
+    Session session;
     EnhancerEngine engine;
 
     std::atomic<float>* presence;

@@ -85,25 +85,14 @@ void AbSlots::flip()
         incoming = other.value_or (live);
         next = { shown == Slot::a ? Slot::b : Slot::a, live };
     }
-    if (onChangeStarting)
-        onChangeStarting ("A/B");
     change (std::move (next), incoming.values, incoming.preset, [this] (int i) { return isInSlots (i); });
-    if (onChangeEnded)
-        onChangeEnded();
 }
 
 void AbSlots::copyShownToOther()
 {
-    const auto from = getShown();
-    if (onChangeStarting)
-        onChangeStarting ("Copy " + nameOf (from) + " to " + nameOf (from == Slot::a ? Slot::b : Slot::a));
-    {
-        const auto live = captureLive();
-        const juce::ScopedLock l (lock);
-        other = live;
-    }
-    if (onChangeEnded)
-        onChangeEnded();
+    const auto live = captureLive();
+    const juce::ScopedLock l (lock);
+    other = live;
 }
 
 AbSlots::Snapshot AbSlots::capture() const

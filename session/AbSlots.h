@@ -28,10 +28,6 @@ public:
     // "Copy A to B" while A is shown: the shown settings become the other slot's too.
     void copyShownToOther();
 
-    // Called around a flip or copy with its name ("A/B", "Copy A to B"), so that its gestures are one edit.
-    std::function<void (const juce::String& name)> onChangeStarting;
-    std::function<void()> onChangeEnded;
-
     struct Contents
     {
         std::vector<float> values;  // normalised, host order (left-out parameters unused)

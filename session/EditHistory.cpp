@@ -2,10 +2,10 @@
 
 #include "parameters/ParameterValues.h"
 
-class EditHistory::Step : public juce::UndoableAction
+class EditHistory::Action : public juce::UndoableAction
 {
 public:
-    Step (EditHistory& h, Snapshot b, Snapshot a, juce::String n, bool repeats)
+    Action (EditHistory& h, Snapshot b, Snapshot a, juce::String n, bool repeats)
         : history (h), before (std::move (b)), after (std::move (a)), name (std::move (n)), joinsRepeats (repeats),
           time (juce::Time::getMillisecondCounter())
     {
@@ -27,7 +27,7 @@ public:
     }
 
     // A quick repeat on the same control, starting where this step ended.
-    bool isContinuedBy (const Step& next) const
+    bool isContinuedBy (const Action& next) const
     {
         return joinsRepeats && next.joinsRepeats && next.name == name && next.before.values == after.values
             && next.time - time < joinRepeatsWithinMs;
@@ -35,10 +35,10 @@ public:
 
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction* nextAction) override
     {
-        auto* next = dynamic_cast<Step*> (nextAction);
+        auto* next = dynamic_cast<Action*> (nextAction);
         if (next == nullptr || ! isContinuedBy (*next))
             return nullptr;
-        auto* joined = new Step (history, before, next->after, name, true);
+        auto* joined = new Action (history, before, next->after, name, true);
         joined->recorded = false;
         joined->time = next->time;
         return joined;
@@ -56,19 +56,14 @@ EditHistory::EditHistory (juce::AudioProcessor& p, PresetManager& m, AbSlots& ab
 {
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
-
-    presets.onLoadStarting = [this] (const juce::String& presetName) { beginStep ("Load " + presetName, false); };
-    presets.onLoadEnded = [this] { endStep(); };
-    slots.onChangeStarting = [this] (const juce::String& name) { beginStep (name, false); };
-    slots.onChangeEnded = [this] { endStep(); };
 }
 
 EditHistory::~EditHistory()
 {
-    presets.onLoadStarting = nullptr;
-    presets.onLoadEnded = nullptr;
-    slots.onChangeStarting = nullptr;
-    slots.onChangeEnded = nullptr;
+    // Gestures still open when the session goes record nothing.
+    for (auto& step : gestureSteps)
+        if (step != nullptr)
+            step->open = false;
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
 }
@@ -109,36 +104,55 @@ void EditHistory::restore (const Snapshot& s)
     slots.change (s.slots, s.values, s.preset, {});
 }
 
-void EditHistory::beginStep (const juce::String& name, bool joinsRepeats)
+EditHistory::Step::Step (EditHistory& h, juce::String name, bool joinsRepeats)
+    : history (h), open (history.beginStep (name, joinsRepeats))
+{
+}
+
+EditHistory::Step::~Step()
+{
+    if (open)
+        history.endStep();
+}
+
+void EditHistory::Step::setName (juce::String name)
+{
+    // The outermost step names what is undone.
+    if (open && history.openSteps == 1)
+        history.stepName = std::move (name);
+}
+
+bool EditHistory::beginStep (const juce::String& name, bool joinsRepeats)
 {
     // A host may change programs from a thread of its own: that makes no step.
     if (restoring || ! juce::MessageManager::existsAndIsCurrentThread())
-        return;
-    if (openGestures++ == 0)
+        return false;
+    if (openSteps++ == 0)
     {
         stepName = name;
         stepJoinsRepeats = joinsRepeats;
         before = capture();
     }
+    return true;
 }
 
 void EditHistory::endStep()
 {
-    if (restoring || ! juce::MessageManager::existsAndIsCurrentThread() || openGestures == 0 || --openGestures > 0)
+    if (openSteps == 0 || --openSteps > 0)
         return;
 
     auto after = capture();
     if (after.values == before.values && after.preset.name == before.preset.name && after.slots == before.slots)
         return;
 
-    auto step = std::make_unique<Step> (*this, std::move (before), std::move (after), stepName, stepJoinsRepeats);
+    auto step = std::make_unique<Action> (*this, std::move (before), std::move (after), stepName, stepJoinsRepeats);
 
     // A step that continues the last one stays in its transaction, where the manager coalesces the
     // two; any other begins a transaction of its own. (After an undo or a redo the manager begins
     // a new transaction itself: nothing joins a step across them.)
     juce::Array<const juce::UndoableAction*> open;
     undoManager.getActionsInCurrentTransaction (open);
-    const auto* last = open.isEmpty() ? nullptr : dynamic_cast<const Step*> (open.getLast());
+    const auto* last = open.isEmpty() ? nullptr : dynamic_cast<const Action*> (open.getLast());
     if (last == nullptr || ! last->isContinuedBy (*step))
         undoManager.beginNewTransaction (stepName);
     undoManager.perform (step.release());
@@ -153,13 +167,10 @@ void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsSta
         return;
 
     // Each parameter's gesture counts once, so a repeated begin or a stray end cannot unbalance the steps.
-    gestureOpen.resize ((size_t) parameters.size(), false);
-    if (gestureOpen[(size_t) parameterIndex] == gestureIsStarting)
-        return;
-    gestureOpen[(size_t) parameterIndex] = gestureIsStarting;
-
-    if (gestureIsStarting)
-        beginStep (parameters[parameterIndex]->getName (64), true);
-    else
-        endStep();
+    gestureSteps.resize ((size_t) parameters.size());
+    auto& step = gestureSteps[(size_t) parameterIndex];
+    if (gestureIsStarting && step == nullptr)
+        step = std::make_unique<Step> (*this, parameters[parameterIndex]->getName (64), true);
+    else if (! gestureIsStarting)
+        step.reset();
 }

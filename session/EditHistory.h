@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 // Undo and redo of what the user does to the parameters: one step per gesture (a drag, a click,
 // a typed value), a preset load one step, an A/B flip or copy one step, and quick repeats on one
 // control (wheel notches, arrow keys) one step together. A step holds every parameter, the preset
@@ -17,6 +19,25 @@ public:
     EditHistory (juce::AudioProcessor&, PresetManager&, AbSlots&);
     ~EditHistory() override;
 
+    // The one way a change is taken as one step: what is set while a Step lives (every parameter
+    // gesture, the preset, the slots) is undone together, under `name`. Nested steps join the
+    // outer one. A step that `joinsRepeats` merges into the previous one of the same name made just
+    // before (the undo manager's coalescing). The name may be given once the change is made
+    // ("Load " and the preset that loaded).
+    class Step
+    {
+    public:
+        Step (EditHistory&, juce::String name, bool joinsRepeats = false);
+        ~Step();
+        void setName (juce::String);
+
+    private:
+        friend class EditHistory;
+        EditHistory& history;
+        bool open;
+        JUCE_DECLARE_NON_COPYABLE (Step)
+    };
+
     bool undo();
     bool redo();
     bool canUndo() const;
@@ -25,12 +46,6 @@ public:
     juce::String getUndoDescription() const;
     juce::String getRedoDescription() const;
     void clear();
-
-    // Takes the gestures made until `endStep` as one step named `name` (nested calls join the outer
-    // step). A step that `joinsRepeats` merges into the previous one of the same name made just
-    // before (the undo manager's coalescing).
-    void beginStep (const juce::String& name, bool joinsRepeats);
-    void endStep();
 
     // Repeats on one control within this time join the previous step.
     static constexpr juce::uint32 joinRepeatsWithinMs = 800;
@@ -42,7 +57,11 @@ private:
         PresetManager::Selection preset;
         AbSlots::Snapshot slots;
     };
-    class Step;
+    class Action;
+
+    // A parameter's gesture is a Step too, from its begin to its end (they come as two calls).
+    bool beginStep (const juce::String& name, bool joinsRepeats);
+    void endStep();
 
     Snapshot capture() const;
     void restore (const Snapshot&);
@@ -55,11 +74,10 @@ private:
     AbSlots& slots;
     juce::UndoManager undoManager;
 
-    int openGestures = 0;
-    std::vector<bool> gestureOpen;
+    int openSteps = 0;
+    std::vector<std::unique_ptr<Step>> gestureSteps;  // each parameter's open gesture
     bool restoring = false;
     juce::String stepName;
     bool stepJoinsRepeats = false;
     Snapshot before;
-
 };

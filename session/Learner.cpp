@@ -30,8 +30,16 @@ Learner::~Learner()
     cancel();
 }
 
+void Learner::aimAt (const LearnTarget& t)
+{
+    aim = t;
+    if (isListening())
+        target = t;
+}
+
 void Learner::start (double sampleRate)
 {
+    target = aim;
     rate = sampleRate > 0 ? sampleRate : 48000.0;
     const auto* clean = parameterWithID (processor, parameterIds::clean);
     const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
@@ -112,7 +120,6 @@ void Learner::apply (const LearnProposal& proposal)
         if (auto* p = parameterWithID (processor, id))
             values[(size_t) parameters.indexOf (p)] = p->convertTo0to1 (100.0f * value);
 
-    history.beginStep ("Learn", false);
+    const EditHistory::Step step (history, "Learn");
     parameterValues::setAsGestures (processor, values);
-    history.endStep();
 }

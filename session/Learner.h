@@ -13,7 +13,7 @@
 // Learn in a session: listens to what the host plays (the processor's capture of its input),
 // measures the voice as it comes, and once about 10 s of voice is heard (pauses do not count)
 // proposes Presence, Air and Silk and sets them as one undo step ("Learn"), as host-notified
-// gestures, so in the A/B slot shown. Nothing of it is saved. Message thread only: its owner calls
+// gestures, so in the A/B slot shown. Nothing of it is saved. Message thread only: the editor calls
 // update() from its timer, and the audio thread does no more than copy samples into the capture.
 class Learner
 {
@@ -53,7 +53,13 @@ public:
     // The last finished learn's proposal; none before.
     const std::optional<LearnProposal>& getResult() const noexcept { return result; }
 
-    LearnTarget target = LearnTarget::speech();
+    // What Learn aims at, from the next start, or from now while it listens. The session's, kept
+    // while the editor closes and opens; never saved (Learn leaves nothing in the state but the
+    // parameters it sets).
+    void aimAt (const LearnTarget&);
+    const LearnTarget& getAim() const noexcept { return aim; }
+    // The target of the learn under way or last made (what its measure is shown against).
+    const LearnTarget& getTarget() const noexcept { return target; }
 
 private:
     void finish();
@@ -74,6 +80,8 @@ private:
     float progress = 0;
     std::optional<VoiceBalance::Measure> measured;
     std::optional<LearnProposal> result;
+    LearnTarget aim = LearnTarget::speech();
+    LearnTarget target = aim;
 
     JUCE_DECLARE_NON_COPYABLE (Learner)
 };

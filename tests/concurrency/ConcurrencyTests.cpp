@@ -43,7 +43,7 @@ TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
     for (size_t i = 0; i < states.size(); ++i)
     {
         OlmaProcessor saved;
-        saved.presetManager.applyFactoryPreset ((int) i * 3);
+        saved.getSession().getPresets().applyFactoryPreset ((int) i * 3);
         saved.getStateInformation (states[i]);
     }
     std::thread host ([&]
@@ -68,7 +68,7 @@ TEST_F (Concurrency, AudioAndHostThreadsAgainstMessageThread)
         {
             params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
             if (round % 10 == 0)
-                processor.presetManager.applyFactoryPreset (random.nextInt (10));
+                processor.getSession().getPresets().applyFactoryPreset (random.nextInt (10));
             if (round % 15 == 0)
             {
                 juce::MemoryBlock state;
@@ -101,10 +101,10 @@ TEST_F (Concurrency, FlipsCopiesAndUndoAgainstSavesOnAHostThread)
     // A host saves on a thread of its own while the user flips A/B, copies and undoes: every state
     // it saved holds whole settings in both slots (each exactly A's or B's), never a mixture.
     OlmaProcessor processor;
-    processor.presetManager.applyFactoryPreset (1);
-    processor.abSlots.flip();
-    processor.presetManager.applyFactoryPreset (7);
-    processor.abSlots.flip();
+    processor.getSession().getPresets().applyFactoryPreset (1);
+    processor.getSession().flipSlots();
+    processor.getSession().getPresets().applyFactoryPreset (7);
+    processor.getSession().flipSlots();
     const auto valuesOf = [] (const juce::XmlElement& xml, const juce::XmlElement* slot)
     {
         std::map<juce::String, double> values;
@@ -138,13 +138,13 @@ TEST_F (Concurrency, FlipsCopiesAndUndoAgainstSavesOnAHostThread)
     const auto until = juce::Time::getMillisecondCounter() + 1500;
     for (int round = 0; juce::Time::getMillisecondCounter() < until; ++round)
     {
-        processor.abSlots.flip();
+        processor.getSession().flipSlots();
         if (round % 3 == 0)
-            processor.history.undo();
+            processor.getSession().getHistory().undo();
         if (round % 7 == 0)
         {
-            processor.abSlots.copyShownToOther();
-            processor.history.undo();
+            processor.getSession().copyShownSlotToOther();
+            processor.getSession().getHistory().undo();
         }
     }
     running = false;

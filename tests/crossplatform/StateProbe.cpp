@@ -59,9 +59,9 @@ int run (const juce::StringArray& args)
     {
         OlmaProcessor processor;
         setUnusualValues (processor, 0.05);
-        processor.abSlots.flip();
+        processor.getSession().flipSlots();
         setUnusualValues (processor, 0.61);
-        processor.abSlots.flip();
+        processor.getSession().flipSlots();
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return writeFile (file, state.getData(), state.getSize()) ? 0 : 1;
@@ -73,28 +73,28 @@ int run (const juce::StringArray& args)
             return 1;
         OlmaProcessor processor;
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        printValues (processor, AbSlots::nameOf (processor.abSlots.getShown()).toRawUTF8());
-        processor.abSlots.flip();
-        printValues (processor, AbSlots::nameOf (processor.abSlots.getShown()).toRawUTF8());
+        printValues (processor, AbSlots::nameOf (processor.getSession().getShownSlot()).toRawUTF8());
+        processor.getSession().flipSlots();
+        printValues (processor, AbSlots::nameOf (processor.getSession().getShownSlot()).toRawUTF8());
         return 0;
     }
     if (command == "write-preset")
     {
         OlmaProcessor processor;
         setUnusualValues (processor, 0.29);
-        const auto result = processor.presetManager.saveUserPreset (args[1]);
+        const auto result = processor.getSession().getPresets().saveUserPreset (args[1]);
         if (result.failed())
         {
             std::fprintf (stderr, "%s\n", result.getErrorMessage().toRawUTF8());
             return 1;
         }
-        std::printf ("%s\n", processor.presetManager.getUserPresetFile (args[1]).getFullPathName().toRawUTF8());
+        std::printf ("%s\n", processor.getSession().getPresets().getUserPresetFile (args[1]).getFullPathName().toRawUTF8());
         return 0;
     }
     if (command == "read-preset")
     {
         OlmaProcessor processor;
-        if (! processor.presetManager.loadUserPreset (file))
+        if (! processor.getSession().getPresets().loadUserPreset (file))
             return 1;
         printValues (processor, "preset");
         return 0;

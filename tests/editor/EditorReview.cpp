@@ -33,7 +33,7 @@ TEST_F (EditorReview, RendersBothThemesAtThreeSizes)
 {
     ThemeGuard guard;
     OlmaProcessor processor;
-    processor.presetManager.applyFactoryPreset (1);
+    processor.getSession().getPresets().applyFactoryPreset (1);
     OlmaEditor editor (processor);
     play (processor, editor, 5.3);
 
@@ -62,8 +62,8 @@ TEST_F (EditorReview, RendersListenOnAndSlotBShown)
     // accent), Level Match on, and B shown; at the smallest size too.
     ThemeGuard guard;
     OlmaProcessor processor;
-    processor.presetManager.applyFactoryPreset (1);
-    processor.abSlots.flip();
+    processor.getSession().getPresets().applyFactoryPreset (1);
+    processor.getSession().flipSlots();
     for (const auto* id : { "listen", "match" })
         processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
     OlmaEditor editor (processor);

@@ -72,7 +72,7 @@ TEST_F (Editor, PreviousAndNextWrapAndUpdateTheBox)
     OlmaEditor editor (*processor);
     auto& header = editor.getContent()->header;
     header.prevButton.onClick();
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Parallel Sparkle");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Parallel Sparkle");
     EXPECT_EQ (header.presetBox.getDisplayText(), "Parallel Sparkle");
     header.nextButton.onClick();
     header.nextButton.onClick();
@@ -205,5 +205,5 @@ TEST_F (Editor, ClosingWithThePresetMenuOpenIsSafe)
     // The menu went with its editor, and its answer (a dismissal) reached no one.
     runMessages (200);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Default");
 }

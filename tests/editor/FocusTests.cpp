@@ -77,8 +77,8 @@ TEST_F (Focus, TheSaveDialogsNameFieldTakesTheTyping)
         byHand::key (shown.window, juce::KeyPress::backspaceKey);
     byHand::type (shown.window, "Air Test");
     byHand::key (shown.window, juce::KeyPress::returnKey);
-    EXPECT_TRUE (processor->presetManager.getUserPresetFile ("Air Test").existsAsFile());
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Air Test");
+    EXPECT_TRUE (processor->getSession().getPresets().getUserPresetFile ("Air Test").existsAsFile());
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Air Test");
 }
 
 TEST_F (Focus, AWindowThatGetsTheKeysGivesThemToTheEditor)
@@ -121,7 +121,7 @@ TEST_F (Focus, DialogsSitInsideTheEditorsWindow)
     for (const int width : { 660, 1100, 1760 })
     {
         ShownEditor shown (*processor, width);
-        auto* dialog = ziv::showSavePresetDialog (processor->presetManager, &shown.content().header.presetBox, [] {});
+        auto* dialog = ziv::showSavePresetDialog (processor->getSession().getPresets(), &shown.content().header.presetBox, [] {});
         pump (50);
         EXPECT_TRUE (shown.window.getScreenBounds().contains (dialog->getScreenBounds()))
             << width << ": " << dialog->getScreenBounds().toString() << " in " << shown.window.getScreenBounds().toString();

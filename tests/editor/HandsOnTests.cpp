@@ -373,7 +373,7 @@ TEST_F (HandsOn, TooltipsNameTheControlAndItsValue)
 
     // A name too long for the box ends in an ellipsis on screen; the tooltip has it whole.
     const juce::String longName ("A Very Long Preset Name For A Lead Vocal");
-    processor->presetManager.setCurrentPresetName (longName);
+    ASSERT_TRUE (processor->getSession().getPresets().saveUserPreset (longName));
     c.tick();
     EXPECT_EQ (c.header.presetBox.getTooltip(), longName);
 }
@@ -407,7 +407,7 @@ TEST_F (HandsOn, TheKeyboardReachesEveryControlInLayoutOrder)
     EXPECT_EQ (real ("stereo"), 0.0f);
     c.header.nextButton.grabKeyboardFocus();
     c.header.nextButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Pop Shine");
 
     // A switch that a click focused leaves Space to the host, whose transport it starts.
     byHand::click (c.bypassToggle);
@@ -529,7 +529,7 @@ TEST_F (HandsOn, UndoTakesBackOneGestureAtATimeAndOutlivesTheEditor)
 {
     auto shown = std::make_unique<ShownEditor> (*processor);
     auto* c = &shown->content();
-    auto& history = processor->history;
+    auto& history = processor->getSession().getHistory();
     const auto ctrl = juce::ModifierKeys::commandModifier;
     EXPECT_FALSE (history.canUndo());
 
@@ -590,11 +590,11 @@ TEST_F (HandsOn, APresetLoadIsOneStepAndUndoBringsBackTheName)
 {
     ShownEditor shown (*processor);
     auto& c = shown.content();
-    auto& history = processor->history;
+    auto& history = processor->getSession().getHistory();
 
     c.header.nextButton.press();  // "Pop Shine"
     setReal (processor->parameters, "mix", 10.0f);  // as host automation would: no step
-    ziv::handlePresetMenuResult (6, processor->presetManager, {}, nullptr, [] {});  // "Breathy Air"
+    ziv::handlePresetMenuResult (6, processor->getSession().getPresets(), {}, nullptr, [] {});  // "Breathy Air"
     EXPECT_EQ (history.getUndoDescription(), "Load Breathy Air");
     processor->setCurrentProgram (9);  // a host's program change
     c.tick();
@@ -602,7 +602,7 @@ TEST_F (HandsOn, APresetLoadIsOneStepAndUndoBringsBackTheName)
 
     history.undo();
     c.tick();
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Breathy Air");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Breathy Air");
     EXPECT_EQ (c.header.presetBox.getDisplayText(), "Breathy Air");
     EXPECT_FALSE (c.header.presetBox.isModified());
     EXPECT_FLOAT_EQ (real ("air"), 85.0f);
@@ -636,7 +636,7 @@ TEST_F (HandsOn, ThePresetBoxFollowsTheHostARestoreAndChanges)
     pump (80);
     EXPECT_TRUE (box.isModified());
     // Trim and bypass are not part of a preset.
-    setReal (processor->parameters, "presence", processor->presetManager.getSelection().loadedValues[0] * 100.0f);
+    setReal (processor->parameters, "presence", 35.0f);  // R&B Silk's
     setReal (processor->parameters, "trim", 6.0f);
     pump (80);
     EXPECT_FALSE (box.isModified());
@@ -673,20 +673,20 @@ TEST_F (HandsOn, ABListenAndLevelMatchWorkByHand)
 {
     ShownEditor shown (*processor);
     auto& c = shown.content();
-    processor->presetManager.applyFactoryPreset (1);  // A: Pop Shine
+    processor->getSession().getPresets().applyFactoryPreset (1);  // A: Pop Shine
 
     // A click shows B (a copy of A the first time); a preset loaded there stays B's.
     byHand::click (c.header.abSwitch);
-    EXPECT_EQ (processor->abSlots.getShown(), AbSlots::Slot::b);
+    EXPECT_EQ (processor->getSession().getShownSlot(), AbSlots::Slot::b);
     EXPECT_EQ (c.header.abSwitch.getShown(), 1);
     EXPECT_EQ (c.header.copyButton.getTitle(), "Copy B to A");
-    processor->presetManager.applyFactoryPreset (5);
-    const auto bName = processor->presetManager.currentPresetName;
+    processor->getSession().getPresets().applyFactoryPreset (5);
+    const auto bName = processor->getSession().getPresets().getCurrentPresetName();
 
     // The key flips back while the editor has the keys.
     shown.editor.grabKeyboardFocus();
     byHand::key (shown.window, juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_EQ (processor->abSlots.getShown(), AbSlots::Slot::a);
+    EXPECT_EQ (processor->getSession().getShownSlot(), AbSlots::Slot::a);
     c.tick();
     EXPECT_EQ (c.header.presetBox.getTooltip(), "Pop Shine");
     EXPECT_EQ (c.header.abSwitch.getShown(), 0);
@@ -694,13 +694,13 @@ TEST_F (HandsOn, ABListenAndLevelMatchWorkByHand)
     // Copy A to B, then B is Pop Shine too; undo takes the flip and the copy back one at a time.
     byHand::click (c.header.copyButton);
     byHand::click (c.header.abSwitch);
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
-    EXPECT_EQ (processor->history.getUndoDescription(), "A/B");
-    processor->history.undo();
-    EXPECT_EQ (processor->history.getUndoDescription(), "Copy A to B");
-    processor->history.undo();
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Pop Shine");
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "A/B");
+    processor->getSession().getHistory().undo();
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "Copy A to B");
+    processor->getSession().getHistory().undo();
     byHand::click (c.header.abSwitch);
-    EXPECT_EQ (processor->presetManager.currentPresetName, bName);
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), bName);
 
     // Listen and Level Match are switches like the others; Listen marks the screen, and Bypass,
     // which wins over Listen, says so there instead.

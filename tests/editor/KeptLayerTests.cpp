@@ -62,7 +62,7 @@ struct KeptPictures : TempDocuments
     {
         TempDocuments::SetUp();
         processor = std::make_unique<OlmaProcessor>();
-        processor->presetManager.applyFactoryPreset (1);
+        processor->getSession().getPresets().applyFactoryPreset (1);
         editor = std::make_unique<OlmaEditor> (*processor, readout);
     }
 
@@ -183,7 +183,7 @@ TEST_F (KeptPictures, AreNeverStaleAfterAThemeFlipAResizeOrAPresetChange)
     editor->setSize (880, 560);
     expectSame ("after a resize");
 
-    processor->presetManager.applyFactoryPreset (9);  // "Parallel Sparkle": air 100, the curve rises
+    processor->getSession().getPresets().applyFactoryPreset (9);  // "Parallel Sparkle": air 100, the curve rises
     editor->timerCallback();
     expectSame ("after a preset change");
 

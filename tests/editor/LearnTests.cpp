@@ -67,7 +67,7 @@ TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepIn
 
     // B shown: Learn sets B and leaves A as it was.
     byHand::click (c.header.abSwitch);
-    ASSERT_EQ (processor->abSlots.getShown(), AbSlots::Slot::b);
+    ASSERT_EQ (processor->getSession().getShownSlot(), AbSlots::Slot::b);
     const float before[] = { real ("presence"), real ("air"), real ("silk"), real ("mix"), real ("trim") };
 
     TestVoice voice;
@@ -75,7 +75,7 @@ TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepIn
     Player player (*processor, voice);
     hand.click (screen.learnButton);
     ASSERT_TRUE (screen.learner.isListening());
-    EXPECT_TRUE (processor->learnCapture.isArmed());
+    EXPECT_TRUE (processor->getSession().getLearnCapture().isArmed());
 
     // The ring fills as the voice is heard; the trace shows the voice against the target.
     for (int i = 0; i < 200 && screen.learner.getProgress() < 0.3f; ++i)
@@ -87,7 +87,7 @@ TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepIn
     ASSERT_TRUE (screen.curve.getVoice().has_value());
 
     ASSERT_TRUE (waitWhileListening (screen, 30.0)) << "Learn never finished";
-    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed());
     EXPECT_FALSE (screen.learnButton.getProgress().has_value());
     const auto& result = screen.learner.getResult();
     ASSERT_TRUE (result.has_value());
@@ -103,13 +103,13 @@ TEST_F (LearnByHand, AClickListensToThePlayingVoiceAndSetsItsProposalAsOneStepIn
     EXPECT_EQ (real ("trim"), before[4]);
 
     // One undo step takes all three back; redo brings them again.
-    EXPECT_EQ (processor->history.getUndoDescription(), "Learn");
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "Learn");
     const float learned[] = { real ("presence"), real ("air"), real ("silk") };
-    ASSERT_TRUE (processor->history.undo());
+    ASSERT_TRUE (processor->getSession().getHistory().undo());
     EXPECT_EQ (real ("presence"), before[0]);
     EXPECT_EQ (real ("air"), before[1]);
     EXPECT_EQ (real ("silk"), before[2]);
-    ASSERT_TRUE (processor->history.redo());
+    ASSERT_TRUE (processor->getSession().getHistory().redo());
     EXPECT_EQ (real ("presence"), learned[0]);
     EXPECT_EQ (real ("air"), learned[1]);
 
@@ -128,7 +128,7 @@ TEST_F (LearnByHand, ASecondClickCancelsAndTheKeysWorkItToo)
     ShownEditor shown (*processor);
     auto& screen = shown.content().screen;
     const float air = real ("air");
-    const auto undo = processor->history.getUndoDescription();
+    const auto undo = processor->getSession().getHistory().getUndoDescription();
 
     TestVoice voice;
     voice.slopeDb = 8.0;
@@ -139,11 +139,11 @@ TEST_F (LearnByHand, ASecondClickCancelsAndTheKeysWorkItToo)
     ASSERT_GE (screen.learner.getProgress(), 0.2f);
     hand.click (screen.learnButton);
     EXPECT_FALSE (screen.learner.isListening());
-    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed());
     EXPECT_EQ (screen.learnNote.getText(), "Cancelled: nothing set");
     pump (500);
     EXPECT_EQ (real ("air"), air);
-    EXPECT_EQ (processor->history.getUndoDescription(), undo);
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), undo);
 
     // From the keyboard: Tab to the button, Space starts, Return cancels.
     screen.learnButton.grabKeyboardFocus();
@@ -176,7 +176,7 @@ TEST_F (LearnByHand, ClosingTheEditorWhileListeningSetsNothing)
             pump (50);
         ASSERT_GE (screen.learner.getProgress(), 0.5f);
     }
-    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed());
     pump (200);
     EXPECT_EQ (real ("air"), air);
 }

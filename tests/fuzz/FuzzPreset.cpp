@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         {
             p.setCurrentProgram (preset);
             p.parameters.getParameter ("silk")->setValueNotifyingHost (0.453f);
-            if (! p.presetManager.saveUserPreset ("seed"))
+            if (! p.getSession().getPresets().saveUserPreset ("seed"))
                 continue;
             seeds.emplace_back();
-            p.presetManager.getPresetsFolder().getChildFile ("seed.zivp").loadFileAsData (seeds.back());
+            p.getSession().getPresets().getPresetsFolder().getChildFile ("seed.zivp").loadFileAsData (seeds.back());
         }
         return seeds;
     });
@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto file = presetFile();
     file.replaceWithData (data, size);
 
-    p.presetManager.setCurrentPresetName ("before");
+    p.getSession().getPresets().applyFactoryPreset (0);
     const float trim = p.parameters.getRawParameterValue ("trim")->load();
     const float bypass = p.parameters.getRawParameterValue ("bypass")->load();
-    const bool loaded = p.presetManager.loadUserPreset (file);
+    const bool loaded = p.getSession().getPresets().loadUserPreset (file);
 
-    fuzz::require (p.presetManager.currentPresetName == (loaded ? juce::String ("input") : juce::String ("before")));
+    fuzz::require (p.getSession().getPresets().getCurrentPresetName() == (loaded ? juce::String ("input") : juce::String ("Default")));
     fuzz::require (p.parameters.getRawParameterValue ("trim")->load() == trim);      // never touched by presets
     fuzz::require (p.parameters.getRawParameterValue ("bypass")->load() == bypass);
     fuzz::checkProcessorIsSound (p);

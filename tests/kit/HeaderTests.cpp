@@ -80,7 +80,7 @@ struct PresetControls : ProcessorFixture
         ProcessorFixture::TearDown();
     }
 
-    PresetManager& manager() { return processor->presetManager; }
+    SessionPresets& manager() { return processor->getSession().getPresets(); }
 
     void addUserPreset (const juce::String& name)
     {
@@ -143,7 +143,7 @@ TEST_F (PresetControls, MenuListsFactoryThenUserPresets)
     EXPECT_TRUE (items[17].enabled && items[18].enabled);
     // Previous goes back in the user presets' order, not the factory's.
     manager().stepPreset (-1);
-    EXPECT_EQ (manager().currentPresetName, "b");
+    EXPECT_EQ (manager().getCurrentPresetName(), "b");
     EXPECT_TRUE (manager().isCurrentPresetUserFile());
 
     ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("b.zivp")));
@@ -160,21 +160,21 @@ TEST_F (PresetControls, MenuAnswersApplyLoadOrDoNothing)
     const auto refresh = [&] { ++refreshes; };
 
     ziv::handlePresetMenuResult (8, manager(), files, nullptr, refresh);
-    EXPECT_EQ (manager().currentPresetName, "Wide Air");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Wide Air");
     EXPECT_EQ (refreshes, 1);
 
     ziv::handlePresetMenuResult (1000, manager(), files, nullptr, refresh);
-    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Mine");
     EXPECT_EQ (refreshes, 2);
 
     ziv::handlePresetMenuResult (1001, manager(), files, nullptr, refresh);  // no such file: fails, still refreshes
-    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Mine");
     EXPECT_EQ (refreshes, 3);
 
     for (int nothing : { 0, -1, 5004, 99999 })
         ziv::handlePresetMenuResult (nothing, manager(), files, nullptr, refresh);
     ziv::handlePresetMenuResult (999, manager(), files, nullptr, refresh);  // factory range, unknown index
-    EXPECT_EQ (manager().currentPresetName, "Mine");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Mine");
     EXPECT_EQ (refreshes, 4);
 }
 
@@ -196,7 +196,7 @@ TEST_F (PresetControls, SaveDialogOffersANameAndSavesOnReturn)
     EXPECT_TRUE (static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     pump();
     EXPECT_TRUE (presetsFolder().getChildFile ("Lead Vox.zivp").existsAsFile());
-    EXPECT_EQ (manager().currentPresetName, "Lead Vox");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Lead Vox");
     EXPECT_EQ (refreshes, 1);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
@@ -482,7 +482,7 @@ TEST_F (PresetControls, FactoryNamesAreRefusedAndAUserFileOfOneIsManaged)
 
     // Save and Rename keep the dialog open with the reason, whatever the case typed.
     manager().applyFactoryPreset (1);
-    ASSERT_EQ (manager().currentPresetName, "Pop Shine");
+    ASSERT_EQ (manager().getCurrentPresetName(), "Pop Shine");
     auto* dialog = ziv::showSavePresetDialog (manager(), &shown.header.presetBox, [] {});
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "My Pop Shine");  // the factory name is not offered
     for (const char* typed : { "Pop Shine", "pop shine" })
@@ -514,19 +514,19 @@ TEST_F (PresetControls, FactoryNamesAreRefusedAndAUserFileOfOneIsManaged)
     topDialog()->getTextEditor ("name")->setText ("Shine Copy");
     answer (juce::KeyPress::returnKey);
     EXPECT_EQ (topDialog(), nullptr);
-    EXPECT_EQ (manager().currentPresetName, "Shine Copy");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Shine Copy");
     EXPECT_TRUE (presetsFolder().getChildFile ("Shine Copy.zivp").existsAsFile());
     EXPECT_FALSE (presetsFolder().getChildFile ("Pop Shine.zivp").exists());
     addUserPreset ("Pop Shine");
     ASSERT_TRUE (manager().loadUserPreset (presetsFolder().getChildFile ("Pop Shine.zivp")));
     EXPECT_TRUE (manager().deleteUserPreset ("Pop Shine").wasOk());
     EXPECT_FALSE (presetsFolder().getChildFile ("Pop Shine.zivp").exists());
-    EXPECT_EQ (manager().currentPresetName, "");
+    EXPECT_EQ (manager().getCurrentPresetName(), "");
     // Deleting a user file of a factory name while the factory preset is loaded leaves that loaded.
     addUserPreset ("Pop Shine");
     manager().applyFactoryPreset (1);
     EXPECT_TRUE (manager().deleteUserPreset ("Pop Shine").wasOk());
-    EXPECT_EQ (manager().currentPresetName, "Pop Shine");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Pop Shine");
     EXPECT_FALSE (manager().isCurrentPresetUserFile());
 }
 
@@ -550,7 +550,7 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
     topDialog()->getTextEditor ("name")->setText ("Brighter");
     answer (juce::KeyPress::returnKey);
     EXPECT_EQ (topDialog(), nullptr);
-    EXPECT_EQ (manager().currentPresetName, "Brighter");
+    EXPECT_EQ (manager().getCurrentPresetName(), "Brighter");
     EXPECT_TRUE (presetsFolder().getChildFile ("Brighter.zivp").existsAsFile());
     EXPECT_FALSE (presetsFolder().getChildFile ("Mine.zivp").exists());
     EXPECT_EQ (refreshes, 1);
@@ -612,9 +612,9 @@ TEST_F (PresetControls, TheMenuRenamesAndDeletesTheLoadedUserPreset)
     }
     EXPECT_EQ (refreshes, 1 + deletions);
     // The box no longer names the deleted preset: the settings stay, unnamed and marked as changed.
-    EXPECT_EQ (manager().currentPresetName, "");
+    EXPECT_EQ (manager().getCurrentPresetName(), "");
     EXPECT_TRUE (manager().isModified());
-    shown.header.presetBox.setName (manager().currentPresetName);
+    shown.header.presetBox.setName (manager().getCurrentPresetName());
     shown.header.presetBox.setModified (manager().isModified());
     EXPECT_EQ (shown.header.presetBox.getTooltip(), "Unsaved settings (changed)");
     EXPECT_TRUE (presetsFolder().getChildFile ("Other.zivp").existsAsFile());

@@ -53,14 +53,14 @@ TEST_F (EveryReader, TakesEachStoredValueByOneRule)
             state = stateBlob ("<ZIVOLMA preset=\"Default\" version=\"1.1.0\"><AB shown=\"A\"><SLOT name=\"B\" preset=\"X\">"
                                "<VALUE id=\"silk\" value=\"" + juce::String (c.text) + "\"/><VALUE id=\"someday\" value=\"3\"/></SLOT></AB></ZIVOLMA>");
             processor->setStateInformation (state.getData(), (int) state.getSize());
-            processor->abSlots.flip();
+            processor->getSession().flipSlots();
             EXPECT_FLOAT_EQ (getReal (processor->parameters, "silk"), c.silk == fallback ? 40.0f : c.silk) << "slot " << label;
 
             // A preset file: leaves the value as it was, as if the file did not list it.
             setReal (processor->parameters, "silk", 70.0f);
             const auto file = documents.getChildFile ("Case.zivp");
             ASSERT_TRUE (file.replaceWithText ("<ZIVPRESET><P id=\"silk\" v=\"" + juce::String (c.text) + "\"/><P id=\"someday\" v=\"3\"/></ZIVPRESET>"));
-            ASSERT_TRUE (processor->presetManager.loadUserPreset (file)) << label;
+            ASSERT_TRUE (processor->getSession().getPresets().loadUserPreset (file)) << label;
             EXPECT_FLOAT_EQ (getReal (processor->parameters, "silk"), c.silk == fallback ? 70.0f : c.silk) << "preset " << label;
         }
     }

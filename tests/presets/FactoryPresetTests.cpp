@@ -39,19 +39,19 @@ TEST_F (FactoryPresets, ApplyResetsManagedParametersAndKeepsBypassTrimListenAndM
     setReal (state, "stereo", 1); setReal (state, "bypass", 1); setReal (state, "trim", -4.5f);
     setReal (state, "listen", 1); setReal (state, "match", 1);
 
-    processor.presetManager.applyFactoryPreset (0);
+    processor.getSession().getPresets().applyFactoryPreset (0);
     const std::map<juce::String, float> expected { { "presence", 40 }, { "air", 50 }, { "silk", 40 }, { "trim", -4.5f },
                                                    { "mix", 100 }, { "clean", 1 }, { "stereo", 0 }, { "bypass", 1 },
                                                    { "listen", 1 }, { "match", 1 } };
     EXPECT_EQ (snapshot (processor), expected);
-    EXPECT_EQ (processor.presetManager.currentPresetName, "Default");
+    EXPECT_EQ (processor.getSession().getPresets().getCurrentPresetName(), "Default");
 
-    processor.presetManager.applyFactoryPreset (7);
+    processor.getSession().getPresets().applyFactoryPreset (7);
     EXPECT_EQ (getReal (state, "stereo"), 1.0f);
-    processor.presetManager.applyFactoryPreset (3);
+    processor.getSession().getPresets().applyFactoryPreset (3);
     EXPECT_EQ (getReal (state, "stereo"), 0.0f);
     EXPECT_EQ (getReal (state, "silk"), 70.0f);
-    EXPECT_EQ (processor.presetManager.currentPresetName, "R&B Silk");
+    EXPECT_EQ (processor.getSession().getPresets().getCurrentPresetName(), "R&B Silk");
 }
 
 TEST_F (FactoryPresets, EachParameterGoesStraightToItsValueInOneGesture)
@@ -61,7 +61,7 @@ TEST_F (FactoryPresets, EachParameterGoesStraightToItsValueInOneGesture)
     setReal (state, "mix", 12); setReal (state, "presence", 80); setReal (state, "clean", 0);
     GestureCounter counter;
     processor.addListener (&counter);
-    processor.presetManager.applyFactoryPreset (9);  // Parallel Sparkle: mix 50, where the default is 100
+    processor.getSession().getPresets().applyFactoryPreset (9);  // Parallel Sparkle: mix 50, where the default is 100
     processor.removeListener (&counter);
 
     // The six settings once each; none passes through its default on the way (which the audio
@@ -83,14 +83,14 @@ TEST_F (FactoryPresets, OutOfRangeIndexChangesNothing)
 {
     OlmaProcessor processor;
     setReal (processor.parameters, "air", 3);
-    processor.presetManager.setCurrentPresetName ("Mine");
+    ASSERT_TRUE (processor.getSession().getPresets().saveUserPreset ("Mine"));
     const auto before = snapshot (processor);
     GestureCounter counter;
     processor.addListener (&counter);
     for (int index : { -1, 10, 1000 })
-        processor.presetManager.applyFactoryPreset (index);
+        processor.getSession().getPresets().applyFactoryPreset (index);
     processor.removeListener (&counter);
     EXPECT_EQ (snapshot (processor), before);
     EXPECT_EQ (counter.begins + counter.changes, 0);
-    EXPECT_EQ (processor.presetManager.currentPresetName, "Mine");
+    EXPECT_EQ (processor.getSession().getPresets().getCurrentPresetName(), "Mine");
 }

@@ -14,7 +14,19 @@ namespace
 {
 struct UserPresets : ProcessorFixture
 {
-    PresetManager& manager() { return processor->presetManager; }
+    // The presets layer alone, on the processor's parameters.
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        presets = std::make_unique<PresetManager> (processor->parameters, makeFactoryPresets(), "Default", documents);
+    }
+    void TearDown() override
+    {
+        presets.reset();
+        ProcessorFixture::TearDown();
+    }
+    PresetManager& manager() { return *presets; }
+    std::unique_ptr<PresetManager> presets;
     juce::AudioProcessorValueTreeState& state() { return processor->parameters; }
 
     juce::File writePreset (const juce::String& fileName, const juce::String& content)

@@ -28,8 +28,8 @@ TEST_F (InEveryLocale, StatesPresetsAndSlotsComeBackToTheLastDigit)
 {
     setFractions (*processor);
     const auto expected = snapshot (*processor);
-    ASSERT_TRUE (processor->presetManager.saveUserPreset ("Fractions").wasOk());
-    processor->abSlots.flip();  // B: a copy of the fractions; A kept in the slot
+    ASSERT_TRUE (processor->getSession().getPresets().saveUserPreset ("Fractions").wasOk());
+    processor->getSession().flipSlots();  // B: a copy of the fractions; A kept in the slot
     setReal (processor->parameters, "air", 11.1f);
     auto expectedB = snapshot (*processor);
 
@@ -45,16 +45,16 @@ TEST_F (InEveryLocale, StatesPresetsAndSlotsComeBackToTheLastDigit)
         OlmaProcessor restored;
         restored.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (snapshot (restored), expectedB) << label;
-        restored.abSlots.flip();
+        restored.getSession().flipSlots();
         auto a = snapshot (restored);
         EXPECT_EQ (a, expected) << label;
 
         // The preset file, read in this locale (and written in it too).
         OlmaProcessor loading;
-        ASSERT_TRUE (loading.presetManager.loadUserPreset (presetsFolder().getChildFile ("Fractions.zivp"))) << label;
+        ASSERT_TRUE (loading.getSession().getPresets().loadUserPreset (presetsFolder().getChildFile ("Fractions.zivp"))) << label;
         EXPECT_FLOAT_EQ (getReal (loading.parameters, "presence"), 55.5f) << label;
         EXPECT_FLOAT_EQ (getReal (loading.parameters, "silk"), 12.7f) << label;
-        ASSERT_TRUE (loading.presetManager.saveUserPreset ("Again").wasOk());
+        ASSERT_TRUE (loading.getSession().getPresets().saveUserPreset ("Again").wasOk());
         EXPECT_TRUE (presetsFolder().getChildFile ("Again.zivp").loadFileAsString().contains ("v=\"55.5\"")) << label;
     }
 }

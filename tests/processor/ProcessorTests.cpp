@@ -55,7 +55,7 @@ TEST_F (Processor, FreshStateHasTheTreeThePresetAndTheVersion)
 TEST_F (Processor, StateRoundTripsValuesAndPresetName)
 {
     OlmaProcessor source;
-    source.presetManager.applyFactoryPreset (7);
+    source.getSession().getPresets().applyFactoryPreset (7);
     setReal (source.parameters, "trim", -2.5f);
     setReal (source.parameters, "bypass", 1);
     juce::MemoryBlock block;
@@ -64,14 +64,14 @@ TEST_F (Processor, StateRoundTripsValuesAndPresetName)
     OlmaProcessor target;
     restore (target, block);
     EXPECT_EQ (snapshot (target), snapshot (source));
-    EXPECT_EQ (target.presetManager.currentPresetName, "Wide Air");
+    EXPECT_EQ (target.getSession().getPresets().getCurrentPresetName(), "Wide Air");
 }
 
 TEST_F (Processor, ForeignOrBrokenStateChangesNothing)
 {
     OlmaProcessor p;
     setReal (p.parameters, "air", 12);
-    p.presetManager.setCurrentPresetName ("Mine");
+    ASSERT_TRUE (p.getSession().getPresets().saveUserPreset ("Mine"));
     const auto before = snapshot (p);
 
     auto valid = stateBlob ("<ZIVOLMA preset=\"X\"><PARAM id=\"air\" value=\"90\"/></ZIVOLMA>");
@@ -90,7 +90,7 @@ TEST_F (Processor, ForeignOrBrokenStateChangesNothing)
     {
         restore (p, block);
         EXPECT_EQ (snapshot (p), before);
-        EXPECT_EQ (p.presetManager.currentPresetName, "Mine");
+        EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Mine");
     }
     p.setStateInformation (nullptr, 0);
     EXPECT_EQ (snapshot (p), before);
@@ -100,9 +100,9 @@ TEST_F (Processor, RestoredPresetNameIsTakenAsItIs)
 {
     OlmaProcessor p;
     restore (p, stateBlob ("<ZIVOLMA preset=\"Gone For Good\" version=\"1.0.0\"/>"));
-    EXPECT_EQ (p.presetManager.currentPresetName, "Gone For Good");
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Gone For Good");
     restore (p, stateBlob ("<ZIVOLMA version=\"1.0.0\"/>"));
-    EXPECT_EQ (p.presetManager.currentPresetName, "Default");
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Default");
 }
 
 TEST_F (Processor, NonFiniteOrHugeSavedValuesNeverReachTheEngine)
@@ -145,10 +145,10 @@ TEST_F (Processor, ProgramsAreTheFactoryPresets)
     EXPECT_EQ (p.getProgramName (10), "");
     p.setCurrentProgram (5);
     EXPECT_EQ (p.getCurrentProgram(), 5);  // a host applies a program only when it differs from this
-    EXPECT_EQ (p.presetManager.currentPresetName, "Breathy Air");
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Breathy Air");
     EXPECT_EQ (getReal (p.parameters, "air"), 85.0f);
     p.setCurrentProgram (10);
-    EXPECT_EQ (p.presetManager.currentPresetName, "Breathy Air");
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Breathy Air");
 }
 
 TEST_F (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)

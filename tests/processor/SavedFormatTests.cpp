@@ -65,20 +65,20 @@ TEST_F (SavedFormats, StatesSavedByVersion100LoadAsSaved)
         ASSERT_TRUE (fixture ("1.0.0", c.file).loadFileAsData (state)) << c.file;
         // Into a processor that holds other values and another preset first.
         OlmaProcessor p;
-        p.presetManager.applyFactoryPreset (9);
+        p.getSession().getPresets().applyFactoryPreset (9);
         setReal (p.parameters, "trim", 3.0f);
         setReal (p.parameters, "listen", 1.0f);
         setReal (p.parameters, "match", 1.0f);
         p.setStateInformation (state.getData(), (int) state.getSize());
         expectValues (p, c.values, c.file);
-        EXPECT_EQ (p.presetManager.currentPresetName, juce::String (juce::CharPointer_UTF8 (c.preset))) << c.file;
-        EXPECT_EQ (p.presetManager.isModified(), c.modified) << c.file;
+        EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), juce::String (juce::CharPointer_UTF8 (c.preset))) << c.file;
+        EXPECT_EQ (p.getSession().getPresets().isModified(), c.modified) << c.file;
         // 1.0.0 had neither: they are off, A is shown, and B will be a copy.
         EXPECT_EQ (getReal (p.parameters, "listen"), 0.0f) << c.file;
         EXPECT_EQ (getReal (p.parameters, "match"), 0.0f) << c.file;
-        EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::a) << c.file;
+        EXPECT_EQ (p.getSession().getShownSlot(), AbSlots::Slot::a) << c.file;
         const auto before = snapshot (p);
-        p.abSlots.flip();
+        p.getSession().flipSlots();
         EXPECT_EQ (snapshot (p), before) << c.file;
     }
 }
@@ -93,13 +93,13 @@ TEST_F (SavedFormats, StatesSavedByVersion110LoadAsSaved)
     expectValues (p, { 60, 30, 50, -3, 100, 1, 0, 0 }, "B");
     EXPECT_EQ (getReal (p.parameters, "listen"), 1.0f);
     EXPECT_EQ (getReal (p.parameters, "match"), 1.0f);
-    EXPECT_EQ (p.presetManager.currentPresetName, "Podcast Clarity");
-    EXPECT_FALSE (p.presetManager.isModified());
-    EXPECT_EQ (p.abSlots.getShown(), AbSlots::Slot::b);
-    p.abSlots.flip();
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Podcast Clarity");
+    EXPECT_FALSE (p.getSession().getPresets().isModified());
+    EXPECT_EQ (p.getSession().getShownSlot(), AbSlots::Slot::b);
+    p.getSession().flipSlots();
     expectValues (p, { 55, 90, 45, 0, 100, 1, 0, 0 }, "A");
-    EXPECT_EQ (p.presetManager.currentPresetName, "Pop Shine");
-    EXPECT_TRUE (p.presetManager.isModified());
+    EXPECT_EQ (p.getSession().getPresets().getCurrentPresetName(), "Pop Shine");
+    EXPECT_TRUE (p.getSession().getPresets().isModified());
 }
 
 namespace
@@ -137,10 +137,10 @@ TEST_F (SavedFormats, AVersion110StateKeepsTheEightParametersForVersion100)
 {
     // Written by this version with every new field in use; read as 1.0.0 read it.
     auto& p = *processor;
-    p.presetManager.applyFactoryPreset (3);
+    p.getSession().getPresets().applyFactoryPreset (3);
     setReal (p.parameters, "trim", -7.5f);
     setReal (p.parameters, "bypass", 1);
-    p.abSlots.flip();
+    p.getSession().flipSlots();
     setReal (p.parameters, "air", 12.5f);
     setReal (p.parameters, "listen", 1);
     setReal (p.parameters, "match", 1);
@@ -174,8 +174,8 @@ TEST_F (SavedFormats, PresetFilesSavedByVersion100LoadAsSaved)
         ASSERT_TRUE (fixture ("1.0.0", name + ".zivp").copyFileTo (file)) << name;
         setReal (processor->parameters, "trim", -4.0f);
         setReal (processor->parameters, "bypass", 1.0f);
-        ASSERT_TRUE (processor->presetManager.loadUserPreset (file)) << name;
+        ASSERT_TRUE (processor->getSession().getPresets().loadUserPreset (file)) << name;
         expectValues (*processor, c.values, name);
-        EXPECT_EQ (processor->presetManager.currentPresetName, name);
+        EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), name);
     }
 }

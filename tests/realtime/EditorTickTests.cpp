@@ -19,7 +19,7 @@ TEST_F (EditorTick, AllocatesNothing)
 {
     ThemeGuard guard;
     OlmaProcessor processor;
-    processor.presetManager.applyFactoryPreset (4);
+    processor.getSession().getPresets().applyFactoryPreset (4);
     EngineReadout readout;  // moved here as audio moves the engine's
     OlmaEditor editor (processor, readout);  // at its saved size: no width waits to be written
 

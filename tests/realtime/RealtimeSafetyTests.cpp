@@ -72,9 +72,9 @@ TEST_F (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
                 // Learn listening (its capture armed) for every other setting: the capture filling,
                 // then full and dropping, as when the message thread is slow to take it.
                 if ((&s - settings) % 2 == 0)
-                    p.learnCapture.arm();
+                    p.getSession().getLearnCapture().arm();
                 else
-                    p.learnCapture.disarm();
+                    p.getSession().getLearnCapture().disarm();
                 for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < blockSize; ++i)
                         buffer.setSample (ch, i, random.nextFloat() * 2 - 1);

@@ -28,7 +28,7 @@ constexpr double lossyMarginDb = 0.05;
 
 void applyPreset (OlmaProcessor& processor, const juce::String& preset)
 {
-    auto& manager = processor.presetManager;
+    auto& manager = processor.getSession().getPresets();
     for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
         if (manager.getFactoryPresetName (i) == preset)
             return manager.applyFactoryPreset (i);

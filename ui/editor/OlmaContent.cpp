@@ -34,6 +34,7 @@ juce::String decibelText (float value) { return formatDecibels (value); }
 
 OlmaContent::OlmaContent (OlmaProcessor& p, const EngineReadout& readout, std::function<void()> onThemeChanged)
     : processor (p),
+      session (p.getSession()),
       header (product::name, "VOCAL AIR ENHANCER"),
       screen (p, readout),
       presenceKnob (p.parameters, parameterIds::presence, "PRESENCE", 110, percentText, false),
@@ -60,15 +61,15 @@ OlmaContent::OlmaContent (OlmaProcessor& p, const EngineReadout& readout, std::f
     header.themeToggle.onChange = std::move (onThemeChanged);
     refreshPresetName();
 
-    header.presetBox.onClick = [this] { ziv::showPresetMenu (processor.presetManager, &header.presetBox, [this] { refreshPresetName(); }); };
+    header.presetBox.onClick = [this] { ziv::showPresetMenu (session.getPresets(), &header.presetBox, [this] { refreshPresetName(); }); };
     header.prevButton.onClick = [this]
     {
-        processor.presetManager.stepPreset (-1);
+        session.getPresets().stepPreset (-1);
         refreshPresetName();
     };
     header.nextButton.onClick = [this]
     {
-        processor.presetManager.stepPreset (+1);
+        session.getPresets().stepPreset (+1);
         refreshPresetName();
     };
     header.gearButton.onClick = [this] { showGearMenu(); };
@@ -106,13 +107,14 @@ void OlmaContent::explainControls()
 
 void OlmaContent::refreshPresetName()
 {
-    header.presetBox.setName (processor.presetManager.currentPresetName);
-    header.presetBox.setModified (processor.presetManager.isModified());
+    const auto& presets = session.getPresets();
+    header.presetBox.setName (presets.getCurrentPresetName());
+    header.presetBox.setModified (presets.isModified());
 }
 
 void OlmaContent::showSlots()
 {
-    const int shown = processor.abSlots.getShown() == AbSlots::Slot::b ? 1 : 0;
+    const int shown = session.getShownSlot() == AbSlots::Slot::b ? 1 : 0;
     if (shown == header.abSwitch.getShown() && header.copyButton.getTitle().isNotEmpty())
         return;  // the tick's usual case: nothing to build
     header.abSwitch.setShown (shown);
@@ -121,14 +123,14 @@ void OlmaContent::showSlots()
 
 void OlmaContent::flipSlots()
 {
-    processor.abSlots.flip();
+    session.flipSlots();
     showSlots();
     refreshPresetName();
 }
 
 void OlmaContent::copySlot()
 {
-    processor.abSlots.copyShownToOther();
+    session.copyShownSlotToOther();
 }
 
 void OlmaContent::tick()
@@ -143,13 +145,13 @@ void OlmaContent::tick()
 
 void OlmaContent::undo()
 {
-    processor.history.undo();
+    session.getHistory().undo();
     refreshPresetName();
 }
 
 void OlmaContent::redo()
 {
-    processor.history.redo();
+    session.getHistory().redo();
     refreshPresetName();
 }
 
@@ -214,7 +216,7 @@ void OlmaContent::drawBackdrop (ziv::Canvas& canvas)
 
 juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
 {
-    const auto& history = processor.history;
+    const auto& history = session.getHistory();
     juce::Component::SafePointer<OlmaContent> self (this);
     const auto historyItem = [self] (int id, const juce::String& verb, const juce::String& step, bool enabled, const juce::KeyPress& key, bool isUndo)
     {
@@ -239,7 +241,7 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
 
     // What LEARN aims at: natural speech, or a brighter, present voice.
     menu.addSeparator();
-    const auto targetItem = [self, aimed = processor.learnTarget] (int id, const juce::String& text, const LearnTarget& target)
+    const auto targetItem = [self, aimed = session.getLearner().getAim()] (int id, const juce::String& text, const LearnTarget& target)
     {
         juce::PopupMenu::Item item ("Learn toward " + text);
         item.itemID = id;

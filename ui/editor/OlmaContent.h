@@ -9,6 +9,7 @@
 #include "ui/kit/Toggle.h"
 
 class OlmaProcessor;
+class Session;
 
 // The editor's 1100 × 700 design-size content: header (with A/B), screen, five knobs and five switches
 // bound to the parameters, and the backdrop behind them. The backdrop (background, glows, panels,
@@ -36,6 +37,7 @@ public:
     juce::PopupMenu buildGearMenu (const juce::String& websiteUrl = product::websiteUrl);
 
     OlmaProcessor& processor;
+    Session& session;
     ziv::Header header;
     OlmaScreen screen;
     ziv::Knob presenceKnob, airKnob, silkKnob, trimKnob, mixKnob;

@@ -16,7 +16,7 @@ constexpr float orbBelowMiddle = 4.0f;
 } // namespace
 
 OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r)
-    : learner (p, p.learnCapture, p.history), processor (p), readout (r)
+    : learner (p.getSession().getLearner()), processor (p), readout (r)
 {
     // In drawing order: the orb's particles pass over the panels' inner edges.
     addAndMakeVisible (curve);
@@ -33,7 +33,10 @@ OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r)
 }
 
 // Learn listens only while its editor is open: closing the editor cancels it, setting nothing.
-OlmaScreen::~OlmaScreen() = default;
+OlmaScreen::~OlmaScreen()
+{
+    learner.cancel();
+}
 
 void OlmaScreen::resized()
 {
@@ -72,7 +75,6 @@ void OlmaScreen::pressLearn()
     }
     else
     {
-        learner.target = processor.learnTarget;
         learner.start (processor.getEngineSampleRate());
     }
     showLearn();
@@ -80,12 +82,9 @@ void OlmaScreen::pressLearn()
 
 void OlmaScreen::aimLearnAt (const LearnTarget& target)
 {
-    processor.learnTarget = target;
+    learner.aimAt (target);
     if (learner.isListening())
-    {
-        learner.target = target;
         showLearn();
-    }
 }
 
 void OlmaScreen::showLearn()
@@ -134,7 +133,7 @@ void OlmaScreen::showLearn()
         voice.levelDb[(size_t) b] = m->relativeDb (b);
         voice.present[(size_t) b] = m->present[(size_t) b];
     }
-    voice.target = learner.target;
+    voice.target = learner.getTarget();
     curve.showVoice (voice);
 }
 

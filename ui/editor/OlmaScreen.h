@@ -26,7 +26,7 @@ public:
     ~OlmaScreen() override;
 
     void tick();
-    // Aims Learn at `target` (the processor keeps it): from the next click, or from now if it listens.
+    // Aims Learn at `target` (the session keeps it): from the next click, or from now if it listens.
     void aimLearnAt (const LearnTarget& target);
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -38,7 +38,7 @@ public:
     OlmaOrb orb;
     ziv::ProgressButton learnButton { "LEARN", "CANCEL" };
     OlmaLearnNote learnNote;
-    Learner learner;
+    Learner& learner;  // the session's
 
 private:
     void showSettings();

@@ -33,7 +33,7 @@ TEST_F (Learning, ProposesOnceEnoughVoiceIsHeardAndGivesUpOnSilence)
     // Pauses do not count: the test voice sounds about 40 % of the time (syllables, pauses between
     // phrases), so ten seconds of voice take about twenty-six of audio.
     {
-        Learner learner (*processor, processor->learnCapture, processor->history);
+        auto& learner = processor->getSession().getLearner();
         TestVoice voice;
         voice.slopeDb = 8.0;
         learner.start (rate);
@@ -44,19 +44,19 @@ TEST_F (Learning, ProposesOnceEnoughVoiceIsHeardAndGivesUpOnSilence)
         ASSERT_FALSE (learner.isListening());
         ASSERT_TRUE (learner.getResult().has_value());
         EXPECT_EQ (learner.getResult()->outcome, LearnProposal::Outcome::lifted) << learner.getResult()->outcomeText();
-        EXPECT_EQ (processor->history.getUndoDescription(), "Learn");
+        EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "Learn");
         EXPECT_NEAR (getReal (processor->parameters, "air"), 100.0f * learner.getResult()->air, 0.51f);
     }
 
     // A host playing silence: Learn stops after two minutes, hears no voice and sets nothing.
-    processor->history.clear();
+    processor->getSession().getHistory().clear();
     const float air = getReal (processor->parameters, "air");
-    Learner learner (*processor, processor->learnCapture, processor->history);
+    auto& learner = processor->getSession().getLearner();
     learner.start (rate);
     play (*processor, learner, std::vector<float> ((size_t) (125 * rate)), rate);
     ASSERT_FALSE (learner.isListening()) << "still listening after two minutes";
     EXPECT_EQ (learner.getResult()->outcome, LearnProposal::Outcome::noVoice);
-    EXPECT_FALSE (processor->learnCapture.isArmed());
+    EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed());
     EXPECT_EQ (getReal (processor->parameters, "air"), air);
-    EXPECT_FALSE (processor->history.canUndo());
+    EXPECT_FALSE (processor->getSession().getHistory().canUndo());
 }

@@ -23,7 +23,7 @@ struct History : ProcessorFixture
 
     void pump (int ms = 20) { runMessages (ms); }
 
-    EditHistory& history() { return processor->history; }
+    EditHistory& history() { return processor->getSession().getHistory(); }
 };
 } // namespace
 
@@ -76,12 +76,12 @@ TEST_F (History, ARepeatJoinsOnlyWhatItContinues)
 
 TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
 {
-    processor->presetManager.applyFactoryPreset (3);
+    processor->getSession().getPresets().applyFactoryPreset (3);
     step ("air", 20.0f);
     ASSERT_TRUE (history().canUndo());
 
     OlmaProcessor saved;
-    saved.presetManager.applyFactoryPreset (5);  // "Breathy Air"
+    saved.getSession().getPresets().applyFactoryPreset (5);  // "Breathy Air"
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
@@ -94,12 +94,12 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
     processor->getStateInformation (savedNow);
     EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (savedNow.getData(), (int) savedNow.getSize())->getStringAttribute ("preset"),
                "Breathy Air");
-    EXPECT_EQ (processor->presetManager.currentPresetName, "R&B Silk");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "R&B Silk");
     EXPECT_TRUE (history().canUndo());
 
     pump();
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Breathy Air");
-    EXPECT_FALSE (processor->presetManager.isModified());
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Breathy Air");
+    EXPECT_FALSE (processor->getSession().getPresets().isModified());
     EXPECT_FALSE (history().canUndo());
 
     // A later restore on the message thread, or a preset loaded after, wins over an earlier
@@ -111,12 +111,12 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
     late.join();
     processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
     pump();
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Default");
 
     std::thread again ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
     again.join();
-    processor->presetManager.applyFactoryPreset (1);
+    processor->getSession().getPresets().applyFactoryPreset (1);
     pump();
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Pop Shine");
+    EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Pop Shine");
     EXPECT_TRUE (history().canUndo()) << "the load's step stays";
 }
