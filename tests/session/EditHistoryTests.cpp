@@ -120,3 +120,42 @@ TEST_F (History, ARestoreOnAHostsThreadLeavesTheBookkeepingToTheMessageThread)
     EXPECT_EQ (processor->getSession().getPresets().getCurrentPresetName(), "Pop Shine");
     EXPECT_TRUE (history().canUndo()) << "the load's step stays";
 }
+
+TEST_F (History, EveryWayAPresetLoadsIsOneStepNamedForIt)
+{
+    auto& presets = processor->getSession().getPresets();
+    ASSERT_TRUE (presets.saveUserPreset ("Mine"));  // at the default's values, then changed below
+    const auto mine = presets.getUserPresetFile ("Mine");
+    step ("air", 90.0f);
+
+    struct Case { const char* what; std::function<void()> load; const char* step; float air; };
+    const Case cases[] = {
+        { "a host's program change", [&] { processor->setCurrentProgram (5); }, "Load Breathy Air", 85.0f },
+        { "the menu's factory item", [&] { presets.applyFactoryPreset (1); }, "Load Pop Shine", 75.0f },
+        { "the menu's user item", [&] { presets.loadUserPreset (mine); }, "Load Mine", 50.0f },
+        { "the arrow to the next", [&] { presets.stepPreset (+1); }, "Load Default", 50.0f },  // after the last, the first
+    };
+    float before = 90.0f;
+    for (const auto& c : cases)
+    {
+        c.load();
+        EXPECT_EQ (history().getUndoDescription(), c.step) << c.what;
+        EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), c.air) << c.what;
+        ASSERT_TRUE (history().undo()) << c.what;
+        EXPECT_FLOAT_EQ (getReal (processor->parameters, "air"), before) << c.what << ": one undo takes the whole load back";
+        ASSERT_TRUE (history().redo()) << c.what;
+        before = c.air;
+    }
+
+    // A step inside another joins it: one undo for both, named by the outer.
+    {
+        const EditHistory::Step outer (history(), "Outer");
+        const EditHistory::Step inner (history(), "Inner");
+        step ("presence", 10.0f);
+        presets.applyFactoryPreset (2);
+    }
+    EXPECT_EQ (history().getUndoDescription(), "Outer");
+    ASSERT_TRUE (history().undo());
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+    EXPECT_FLOAT_EQ (getReal (processor->parameters, "presence"), 40.0f);
+}
