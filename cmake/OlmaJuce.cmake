@@ -8,13 +8,13 @@ if(OLMA_JUCE_DIR)
     set(OLMA_SYSTEM_CODECS OFF)
 else()
     find_package(JUCE CONFIG REQUIRED)
-    # Debian's JUCE leaves its bundled codecs out: they come from the system.
+    # Debian's JUCE leaves its bundled image and compression libraries out: they come from the system.
     set(OLMA_SYSTEM_CODECS ON)
 endif()
 
 if(OLMA_SYSTEM_CODECS)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(OLMA_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+    pkg_check_modules(OLMA_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
 endif()
 
 set(OLMA_JUCE_MODULES
@@ -22,7 +22,11 @@ set(OLMA_JUCE_MODULES
     juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
     juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils)
 
+# No audio-file codecs in the framework: the plug-in reads no audio file, and the renderer and the
+# tests read and write theirs through libsndfile.
 set(OLMA_JUCE_DEFINITIONS
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -30,7 +34,7 @@ set(OLMA_JUCE_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-# Links the system codec libraries where JUCE expects them from the system.
+# Links the system image and compression libraries where JUCE expects them from the system.
 function(olma_link_codecs target)
     if(OLMA_SYSTEM_CODECS)
         target_link_libraries(${target} PRIVATE PkgConfig::OLMA_CODECS)

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// What the operating system does differently, in one place: the rest of the code asks here.
+// What the operating system does differently for files and processes, in one place: the rest of
+// the code asks here (a console program's own differences are the tools' console library).
 namespace platform
 {
 // This process's number, and whether a process of that number runs on this machine.
@@ -25,22 +26,4 @@ bool closeDescriptor (int);  // false when the system reports the file incomplet
 // Windows forbids removed, and Windows' device names ("CON", "LPT1", ...) given a '_'. Empty when
 // nothing usable is left.
 juce::String legalFileName (const juce::String& typed);
-
-// A console program's arguments as typed, in any script (Windows gives its narrow argv in the
-// ANSI code page: the wide command line is read instead), and its printed text shown as UTF-8.
-juce::StringArray commandLineArguments (int argc, char** argv);
-void printUtf8ToConsole();
-bool errorsGoToTerminal();  // standard error is a terminal (a progress bar may redraw its line)
-
-// What stops a console program from outside: Ctrl-C (Ctrl-Break on Windows), a scheduler's
-// SIGTERM (Windows: logging off or shutting down), the terminal going away (SIGHUP; Windows: the
-// console window closed).
-enum class StopKind { interrupt, terminate, hangup };
-juce::String nameOf (StopKind);    // "Ctrl-C", "SIGTERM", "SIGHUP" (Windows: "the console closing", ...)
-int exitStatusOf (StopKind);       // 130, 143, 129: 128 + the POSIX signal, on every platform
-
-// Calls `onStop` when a stop arrives, from a signal handler or the console's own thread: it may
-// only touch atomics. When it returns false the stop takes its default course at once (the
-// program ends). A full disk or a file-size limit becomes a write error, not a fatal signal.
-void installStopHandler (bool (*onStop) (StopKind));
 } // namespace platform

@@ -6,7 +6,7 @@
 //                                              (under ZIV_OLMA_DOCUMENTS), and prints the file's path
 //   olma-state-probe read-preset FILE          the values loading it sets
 // Values print as the host sees them (normalised, 9 significant digits: a float exactly).
-#include "common/Platform.h"
+#include "tools/console/Console.h"
 #include "processor/OlmaProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -106,5 +106,5 @@ int run (const juce::StringArray& args)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    return run (platform::commandLineArguments (argc, argv));
+    return run (console::commandLineArguments (argc, argv));
 }

@@ -7,7 +7,7 @@
 #include "InputFile.h"
 #include "RenderError.h"
 #include "support/LibraryEncoded.h"
-#include "common/JuceCompat.h"
+#include "support/FrameworkCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -113,18 +113,11 @@ Bytes aifcFloat (int channels, int frames = 48)
 
 Bytes flac (int channels, int bits, int frames = 600)
 {
-    juce::MemoryBlock data;
-    {
-        juce::FlacAudioFormat format;
-        auto writer = compat::createWriter (format, std::make_unique<juce::MemoryOutputStream> (data, false), 44100.0, channels, bits);
-        if (writer == nullptr)
-            return {};
-        juce::AudioBuffer<float> buffer (channels, frames);
+    std::vector<float> samples ((size_t) (frames * channels));
+    for (int i = 0; i < frames; ++i)
         for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < frames; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) i * (float) (ch + 1)));
-        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    }
+            samples[(size_t) (i * channels + ch)] = 0.5f * std::sin (0.05f * (float) i * (float) (ch + 1));
+    const auto data = encodedByLibrary (SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24), channels, 44100, samples);
     return Bytes (static_cast<const char*> (data.getData()), data.getSize());
 }
 

@@ -4,7 +4,7 @@
 #include "support/TempDocuments.h"
 
 #include "DemoVoice.h"
-#include "common/JuceCompat.h"
+#include "support/FrameworkCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/JuceCompat.h"
+#include "FrameworkCompat.h"
 
 #include <juce_events/juce_events.h>
 

@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "engine/Signals.h"
-#include "common/JuceCompat.h"
+#include "support/FrameworkCompat.h"
+#include "support/LibraryEncoded.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -65,21 +66,13 @@ struct BatchRender : TempDocuments
             for (int i = 0; i < length; ++i)
                 audio.setSample (ch, i, tone[(size_t) i] + hiss[(size_t) i]);
         }
-        std::unique_ptr<juce::AudioFormat> format;
-        if (path.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
-        else if (path.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
-        else format = std::make_unique<juce::WavAudioFormat>();
-        auto writer = compat::createWriter (*format, f.createOutputStream(), rate, channels, bits);
-        EXPECT_NE (writer, nullptr) << path;
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
+        EXPECT_TRUE (writtenByLibrary (f, audio, rate, bits)) << path;
         return f;
     }
 
     static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& f)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (f));
+        return LibraryReader::open (f);
     }
 
     static juce::AudioBuffer<float> read (const juce::File& f)

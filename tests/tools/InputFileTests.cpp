@@ -2,14 +2,26 @@
 #include "InputFile.h"
 #include "RenderError.h"
 #include "support/LibraryEncoded.h"
-#include "common/JuceCompat.h"
+#include "support/FrameworkCompat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-// A file of `seconds` of a tone as `format` writes it.
+// `seconds` of a tone with a little rough noise, interleaved.
+std::vector<float> tone (int channels, double seconds, double rate)
+{
+    const int length = (int) (seconds * rate);
+    std::vector<float> samples ((size_t) length * (size_t) channels);
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            samples[(size_t) i * (size_t) channels + (size_t) ch]
+                = 0.3f * std::sin (0.01f * (float) i * (float) (ch + 1)) + 0.01f * (float) ((juce::int64) i * 7919 % 13 - 6);
+    return samples;
+}
+
+// A file of `seconds` of that tone as `format` writes it.
 juce::MemoryBlock makeFile (juce::AudioFormat& format, int channels, int bits, double seconds, double rate = 48000.0)
 {
     juce::MemoryBlock data;
@@ -17,11 +29,12 @@ juce::MemoryBlock makeFile (juce::AudioFormat& format, int channels, int bits, d
         auto writer = compat::createWriter (format, std::make_unique<juce::MemoryOutputStream> (data, false), rate, channels, bits);
         if (writer == nullptr)
             return {};
-        const int length = (int) (seconds * rate);
+        const auto samples = tone (channels, seconds, rate);
+        const int length = (int) samples.size() / channels;
         juce::AudioBuffer<float> buffer (channels, length);
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < length; ++i)
-                buffer.setSample (ch, i, 0.3f * std::sin (0.01f * (float) i * (float) (ch + 1)) + 0.01f * (float) ((juce::int64) i * 7919 % 13 - 6));
+                buffer.setSample (ch, i, samples[(size_t) i * (size_t) channels + (size_t) ch]);
         writer->writeFromAudioSampleBuffer (buffer, 0, length);
     }
     return data;
@@ -83,8 +96,8 @@ TEST (InputFiles, DamagedFilesAreRefusedWithTheirReason)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
-    juce::FlacAudioFormat flac;
-    const auto wav16 = makeFile (wav, 2, 16, 10.0), aiff24 = makeFile (aiff, 1, 24, 10.0), flac24 = makeFile (flac, 2, 24, 2.0);
+    const auto wav16 = makeFile (wav, 2, 16, 10.0), aiff24 = makeFile (aiff, 1, 24, 10.0);
+    const auto flac24 = encodedByLibrary (SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 48000, tone (2, 2.0, 48000.0));
     ASSERT_GT (wav16.getSize(), 1000u);
     ASSERT_GT (aiff24.getSize(), 1000u);
     ASSERT_GT (flac24.getSize(), 1000u);

@@ -12,7 +12,8 @@
 #include "LearnFile.h"
 #include "ReadoutPlot.h"
 #include "common/ProductInfo.h"
-#include "common/JuceCompat.h"
+#include "support/FrameworkCompat.h"
+#include "support/LibraryEncoded.h"
 
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,12 +44,6 @@ struct RenderTool : TempDocuments
     juce::File writeInput (const juce::String& name, int channels, double rate, int length)
     {
         const auto f = file (name);
-        std::unique_ptr<juce::AudioFormat> format;
-        if (name.endsWith (".flac")) format = std::make_unique<juce::FlacAudioFormat>();
-        else if (name.endsWith (".aiff")) format = std::make_unique<juce::AiffAudioFormat>();
-        else format = std::make_unique<juce::WavAudioFormat>();
-        auto writer = compat::createWriter (*format, std::make_unique<juce::FileOutputStream> (f), rate, channels, name.endsWith (".wav") ? 16 : 24);
-        EXPECT_NE (writer, nullptr);
         juce::AudioBuffer<float> buffer (channels, length);
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -57,15 +52,13 @@ struct RenderTool : TempDocuments
             for (int i = 0; i < length; ++i)
                 buffer.setSample (ch, i, tone[(size_t) i] + hiss[(size_t) i]);
         }
-        writer->writeFromAudioSampleBuffer (buffer, 0, length);
+        EXPECT_TRUE (writtenByLibrary (f, buffer, rate, name.endsWith (".wav") ? 16 : 24)) << name;
         return f;
     }
 
     static juce::AudioBuffer<float> readAudio (const juce::File& f, double* rate = nullptr)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
+        const auto reader = LibraryReader::open (f);
         if (reader == nullptr)
             return {};
         if (rate != nullptr)

@@ -1,14 +1,16 @@
 // ziv-olma-demo-voice OUTPUT.wav [SECONDS [RATE [CHANNELS]]]: writes the synthetic demo voice as
 // 32-bit float WAV (48 kHz stereo unless asked otherwise).
 #include "DemoVoice.h"
-#include "common/JuceCompat.h"
+#include "SndfileAudio.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <csignal>
 #include <cstdio>
 
 int main (int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    std::signal (SIGXFSZ, SIG_IGN);  // a file-size limit is a failed write, said as such
+#endif
     // "--help" or any option is no file name to write.
     if (argc < 2 || argc > 5 || argv[1][0] == '-')
     {
@@ -33,15 +35,14 @@ int main (int argc, char** argv)
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     juce::TemporaryFile temp (target);
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        juce::WavAudioFormat wav;
-        auto writer = stream->openedOk() ? compat::createWriter (wav, std::move (stream), rate, channels, 32) : nullptr;
+        juce::String whyNot;
+        auto writer = sndfileAudio::create (temp.getFile(), AudioEncoding {}, rate, channels, voice.getNumSamples(), whyNot);
         if (writer == nullptr)
         {
-            std::fprintf (stderr, "ziv-olma-demo-voice: cannot write '%s'\n", target.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "ziv-olma-demo-voice: cannot write '%s' (%s)\n", target.getFullPathName().toRawUTF8(), whyNot.toRawUTF8());
             return 2;
         }
-        if (! writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples()) || ! writer->flush())
+        if (! writer->write (voice.getArrayOfReadPointers(), voice.getNumSamples()) || ! writer->finish())
         {
             std::fprintf (stderr, "ziv-olma-demo-voice: cannot write '%s' (is the disk full?)\n", target.getFullPathName().toRawUTF8());
             return 2;

@@ -1,6 +1,6 @@
 #include "BatchTally.h"
 
-#include "common/Platform.h"
+#include "tools/console/Console.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +14,7 @@ juce::String clock (double seconds)
 }
 } // namespace
 
-BatchTally::BatchTally (size_t fileCount, double seconds) : files (fileCount), totalSeconds (seconds), bar (platform::errorsGoToTerminal()) {}
+BatchTally::BatchTally (size_t fileCount, double seconds) : files (fileCount), totalSeconds (seconds), bar (console::errorsGoToTerminal()) {}
 
 double BatchTally::elapsed() const
 {

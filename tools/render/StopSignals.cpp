@@ -4,7 +4,7 @@ namespace
 {
 StopRequest request;
 
-bool onStop (platform::StopKind kind)
+bool onStop (console::StopKind kind)
 {
     if (request.requested.load() && request.kind.load() == (int) kind)
         return false;
@@ -16,16 +16,16 @@ bool onStop (platform::StopKind kind)
 
 juce::String StopRequest::reason() const
 {
-    return platform::nameOf ((platform::StopKind) kind.load());
+    return console::nameOf ((console::StopKind) kind.load());
 }
 
 int StopRequest::exitStatus() const
 {
-    return platform::exitStatusOf ((platform::StopKind) kind.load());
+    return console::exitStatusOf ((console::StopKind) kind.load());
 }
 
 StopRequest& installStopSignals()
 {
-    platform::installStopHandler (onStop);
+    console::installStopHandler (onStop);
     return request;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Platform.h"
+#include "tools/console/Console.h"
 
 #include <atomic>
 
@@ -11,7 +11,7 @@
 struct StopRequest
 {
     std::atomic<bool> requested { false };
-    std::atomic<int> kind { 0 };  // a platform::StopKind
+    std::atomic<int> kind { 0 };  // a console::StopKind
 
     juce::String reason() const;  // "Ctrl-C", "SIGTERM", "SIGHUP"
     int exitStatus() const;       // 130, 143, 129

@@ -6,11 +6,11 @@
 #include "RenderOptions.h"
 #include "StopSignals.h"
 
-#include "common/Platform.h"
 #include "common/ProductInfo.h"
 #include "common/SafeWrite.h"
 #include "parameters/ParameterCodec.h"
 #include "parameters/Parameters.h"
+#include "tools/console/Console.h"
 
 #include <juce_events/juce_events.h>
 
@@ -124,7 +124,7 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     job.keepMetadata = options.settings.keepMetadata;
     job.loudness = options.settings.loudness;
     job.seedGuard = options.settings.seedGuard;
-    Progress progress (platform::errorsGoToTerminal() && seconds > progressAfterSeconds);
+    Progress progress (console::errorsGoToTerminal() && seconds > progressAfterSeconds);
     renderFile (processor, job, options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
 }
@@ -170,8 +170,8 @@ int renderMany (const BatchOptions& options, const StopRequest& stop)
 
 int main (int argc, char** argv)
 {
-    platform::printUtf8ToConsole();
-    const auto args = platform::commandLineArguments (argc, argv);
+    console::printUtf8ToConsole();
+    const auto args = console::commandLineArguments (argc, argv);
 
     juce::String error;
     const auto options = parseRenderOptions (args, error);
