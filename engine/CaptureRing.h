@@ -20,7 +20,7 @@ public:
     // The reader: starts capturing afresh (what was left from before is dropped), or stops.
     void arm() noexcept;
     void disarm() noexcept;
-    bool isArmed() const noexcept { return armed.load (std::memory_order_acquire); }
+    bool isArmed() const noexcept { return armed.load (std::memory_order_acquire); }  // read by the tests alone
 
     // The audio thread: `count` frames of 1 or 2 channels (mono is taken as both).
     void write (const float* const* channels, int channelCount, int count) noexcept;

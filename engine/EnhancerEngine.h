@@ -49,16 +49,18 @@ public:
     };
     static RequestedLift requestedLift (double sampleRate, float presence, float air) noexcept;
 
+    // What the engine follows, for those that measure beside it (the renderer's floor, Learn's reach).
+    float getCurrentLevelDb() const noexcept    { return currentLevelDb; }
+    float getGuardAmount() const noexcept       { return guardAmount; }
+    float getHarshness() const noexcept         { return harshness; }
+
+    // --- Read by the tests alone: the inner state they hold to the design, block by block. ---
     enum class Filter { presenceBell, midAirShelf, sideAirShelf };
     SvfCoefficients getTargetCoefficients (Filter) const noexcept;
     SvfCoefficients getCurrentCoefficients (Filter) const noexcept;
-
-    float getCurrentLevelDb() const noexcept    { return currentLevelDb; }
     float getAirBoostDb() const noexcept        { return airBoostDb; }
     float getPresenceBoostDb() const noexcept   { return presenceBoostDb; }
     float getFloorDb() const noexcept           { return floorDb; }
-    float getGuardAmount() const noexcept       { return guardAmount; }
-    float getHarshness() const noexcept         { return harshness; }
     float getWetAmount() const noexcept         { return wetAmount; }
     float getTrimGain() const noexcept          { return trimGain; }
     float getMatchGain() const noexcept         { return matchGain; }

@@ -33,19 +33,20 @@ public:
         }
     };
     void showVoice (const std::optional<Voice>&);
-    const std::optional<Voice>& getVoice() const noexcept { return voice; }
     // Where the trace puts a band's level and the target's, in this component's coordinates.
     juce::Point<float> voicePoint (int band) const;
     juce::Point<float> targetPoint (int band) const;
 
     void paint (juce::Graphics&) override;
 
-    // The curve's points as drawn, in this component's coordinates, and the frequency and level
-    // that a point's x and y stand for.
-    juce::Point<float> getCurvePoint (int index) const;
+    // The frequency that a point's x stands for.
     double frequencyAtX (float x) const;
-    float levelAtY (float y) const;
 
+    // --- Read by the tests alone: what is drawn, held to the design. ---
+    const std::optional<Voice>& getVoice() const noexcept { return voice; }
+    // The curve's points as drawn, in this component's coordinates, and the level a point's y stands for.
+    juce::Point<float> getCurvePoint (int index) const;
+    float levelAtY (float y) const;
     int getPictureDrawings() const noexcept { return picture.getDrawings(); }
 
 private:

@@ -18,7 +18,7 @@ public:
     // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on a Mac).
     bool keyPressed (const juce::KeyPress&) override;
 
-    OlmaContent* getContent() const noexcept { return content.get(); }
+    OlmaContent* getContent() const noexcept { return content.get(); }  // read by the tests and benchmarks alone
 
 private:
     void onThemeChanged();

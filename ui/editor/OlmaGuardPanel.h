@@ -27,6 +27,7 @@ public:
     // All that the trace, the hiss line and its label can cover, wherever they are.
     juce::Rectangle<int> getMovingArea() const;
 
+    // --- Read by the tests alone: what the trace holds. ---
     float getHissLimitDb() const noexcept { return hissLimitDb; }
     const std::vector<float>& getLevelHistory() const noexcept { return levelHistory; }
     int getHistoryWriteIndex() const noexcept { return historyWriteIndex; }

@@ -41,7 +41,6 @@ public:
         bypass
     };
     void setCaption (Caption);
-    Caption getCaption() const noexcept { return caption; }
 
     void paint (juce::Graphics&) override;
 
@@ -52,6 +51,8 @@ public:
     // How many segments a gain lights.
     static int litSegments (float airDb);
 
+    // --- Read by the tests alone: what the orb shows and how it moves. ---
+    Caption getCaption() const noexcept { return caption; }
     float getDisplayedAirDb() const noexcept { return displayedAirDb; }
     float getPhase() const noexcept { return phase; }
     const std::vector<Particle>& getParticles() const noexcept { return particles; }

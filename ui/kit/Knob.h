@@ -43,7 +43,7 @@ public:
     juce::PopupMenu buildContextMenu();
     void showContextMenu();
     void showValueEditor();
-    bool isEditingValue() const noexcept { return valueEditor != nullptr; }
+    bool isEditingValue() const noexcept { return valueEditor != nullptr; }  // read by the tests alone
     // Takes typed text as the new value; false (and no change) when it holds no number in the
     // knob's unit.
     bool commitTypedValue (const juce::String&);

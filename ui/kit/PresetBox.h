@@ -27,6 +27,7 @@ public:
     void setModified (bool);
     void paint (juce::Graphics&) override;
 
+    // --- Read by the tests alone: what the box shows. ---
     const juce::String& getDisplayText() const noexcept { return displayText; }
     bool isModified() const noexcept { return modified; }
     // Whether `name` shows whole in the box, with the "*" after it, drawn at `devicePixelsPerUnit`.

@@ -42,7 +42,7 @@ public:
     // Called on every timer tick; the product's editor animates here.
     virtual void tick() {}
 
-    ResizeHandle* getResizeHandle() const noexcept { return resizeHandle.get(); }
+    ResizeHandle* getResizeHandle() const noexcept { return resizeHandle.get(); }  // read by the tests alone
 
     // window_<product name>.txt in the user data folder.
     juce::File getWindowSizeFile() const;
