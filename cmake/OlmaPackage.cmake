@@ -2,6 +2,7 @@
 #   cmake --install build --prefix /usr        (or DESTDIR=... for a staging root)
 #   cmake --build build --target package       -> build/ziv-olma_<version>_amd64.deb
 # bin/ziv-olma (the standalone), bin/ziv-olma-render, lib/vst3/ZIV-OLMA.vst3, lib/lv2/ZIV-OLMA.lv2,
+# lib/clap/ZIV-OLMA.clap (when built with the CLAP SDK),
 # the desktop entry, hicolor icons drawn from the logo's mark, manual pages and the copyright.
 include(GNUInstallDirs)
 
@@ -42,12 +43,19 @@ install(PROGRAMS "${olma_standalone}" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME
 install(TARGETS ziv-olma-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY "${olma_vst3}" DESTINATION ${CMAKE_INSTALL_LIBDIR}/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${olma_lv2}" DESTINATION ${CMAKE_INSTALL_LIBDIR}/lv2 USE_SOURCE_PERMISSIONS)
+if(TARGET ZivOlma_CLAP)
+    install(FILES "$<TARGET_FILE:ZivOlma_CLAP>" DESTINATION ${CMAKE_INSTALL_LIBDIR}/clap)
+    # CPack takes a shared object right under /usr/lib for a library and has the package call
+    # ldconfig, which lintian rightly warns of: said to lintian as known, with the reason.
+    install(FILES "${OLMA_LINUX_DIR}/lintian-overrides" DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ziv-olma)
+endif()
 install(CODE [[
     # Only what this install put in place, as its manifest lists it: never another file that
     # happens to lie beside ours.
     foreach(listed ${CMAKE_INSTALL_MANIFEST_FILES})
         set(installed "$ENV{DESTDIR}${listed}")  # the manifest names them without a staging root
-        if(installed MATCHES "/bin/ziv-olma(-render)?$" OR installed MATCHES "/ZIV-OLMA\\.(vst3|lv2)/.*\\.so$")
+        if(installed MATCHES "/bin/ziv-olma(-render)?$" OR installed MATCHES "/ZIV-OLMA\\.(vst3|lv2)/.*\\.so$"
+           OR installed MATCHES "/clap/ZIV-OLMA\\.clap$")
             execute_process(COMMAND strip --strip-unneeded --remove-section=.comment --remove-section=.note "${installed}")
             file(CHMOD "${installed}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
         elseif(installed MATCHES "/ZIV-OLMA\\.(vst3|lv2)/")

@@ -4,6 +4,8 @@
 # (never the machine's own system folders): the VST3 and LV2 through the project's host tests,
 # the LV2 through lv2ls and lv2_validate, the renderer on a short file, the standalone under Xvfb.
 #   package.sh BUILD_DIR VERSION VST3_HOST_TEST LV2_HOST_TEST DEMO_VOICE [JUCE_SOURCE_DIR]
+# A build with the CLAP names its CLAP host test in OLMA_CLAP_HOST_TEST: the package then carries
+# the CLAP too, loaded from the unpacked root by that test.
 # Built against Debian's JUCE, whose codecs are the system's libraries, lintian must find nothing.
 # Built against a JUCE source folder, which compiles its own copies of zlib, libpng and libjpeg in,
 # lintian's embedded-library errors are expected and left out (the Debian package is made from
@@ -34,6 +36,8 @@ expected+=$'\n'"./usr/share/man/man1/ziv-olma-render.1.gz"$'\n'"./usr/share/man/
 if find "$build" -path '*VST3/ZIV-OLMA.vst3/Contents/Resources/moduleinfo.json' | grep -q .; then
   expected+=$'\n'"./usr/lib/vst3/ZIV-OLMA.vst3/Contents/Resources/moduleinfo.json"
 fi
+clap_test=${OLMA_CLAP_HOST_TEST:-}
+[ -z "$clap_test" ] || expected+=$'\n'"./usr/lib/clap/ZIV-OLMA.clap"$'\n'"./usr/share/lintian/overrides/ziv-olma"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 if [ "$files" != "$(sort <<<"$expected")" ]; then
   diff <(sort <<<"$expected") <(echo "$files") >&2 || true
@@ -73,6 +77,10 @@ OLMA_VST3_PATH="$usr/lib/vst3/ZIV-OLMA.vst3" "$vst3_test" --gtest_filter='Vst3Ho
   || fail "the packaged VST3 did not load in the VST3 host test"
 OLMA_LV2_FOLDER="$usr/lib/lv2" OLMA_RENDER_PATH="$usr/bin/ziv-olma-render" "$lv2_test" >/dev/null \
   || fail "the packaged LV2 did not pass the LV2 host test"
+if [ -n "$clap_test" ]; then
+  OLMA_CLAP_PATH="$usr/lib/clap/ZIV-OLMA.clap" OLMA_RENDER_PATH="$usr/bin/ziv-olma-render" "$clap_test" >/dev/null \
+    || fail "the packaged CLAP did not pass the CLAP host test"
+fi
 
 # The whole help first: a reader that stops after a line would end the writer by SIGPIPE.
 help=$("$usr/bin/ziv-olma-render" --help) || fail "ziv-olma-render --help failed"
