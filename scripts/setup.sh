@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libjack-jackd2-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth qtractor
   lv2-dev sordi lilv-utils jackd2 ardour
   clang libclang-rt-14-dev
   locales libebur128-dev libsndfile1-dev libtag1-dev ffmpeg slurm-wlm munge lintian desktop-file-utils parallel man-db espeak-ng xsettingsd
