@@ -4,9 +4,10 @@
 # under Wine with a virtual display.
 #   OLMA_WINDOWS_JUCE_DIR=/path/to/JUCE-7.0.5 scripts/build-windows.sh [--no-checks]
 # JUCE 8 refuses MinGW, so the Windows build takes an upstream JUCE 7 tree, kept outside the
-# project. expat and libsndfile have no Windows builds in Debian: their Debian source packages are
-# fetched with apt and built here, static, into build-windows/deps/ (libsndfile without its codec
-# libraries: WAV, RF64, Wave64 and AIFF).
+# project. expat, libsndfile and its codec libraries (FLAC, Ogg, Vorbis, Opus, mpg123, LAME) have
+# no Windows builds in Debian: their Debian source packages are fetched with apt and built here,
+# static, into build-windows/deps/, so the Windows renderer reads and writes every format the
+# Linux one does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 juce=${OLMA_WINDOWS_JUCE_DIR:-}
@@ -53,17 +54,52 @@ fetch_sources() {
   local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
               -o "Dir::State::Lists=$apt/lists" -o "APT::Sandbox::User=root")
   apt-get -q "${opts[@]}" update >/dev/null
-  (cd "$deps/src" && apt-get -q "${opts[@]}" source expat libsndfile >/dev/null)
+  (cd "$deps/src" && apt-get -q "${opts[@]}" source "${sources[@]}" >/dev/null)
+}
+sources=(expat libsndfile libogg libvorbis flac opus mpg123 lame)
+
+# An autotools source built for Windows, static, into the prefix.
+build_autotools() {
+  local name=$1 src=$2; shift 2
+  mkdir -p "$deps/build-$name"
+  (cd "$deps/build-$name" && "$src/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+     --prefix="$prefix" --disable-shared --enable-static "$@" >/dev/null && make -j"$(nproc)" >/dev/null 2>&1 && make install >/dev/null)
 }
 
+source_of() { ls -d "$deps"/src/"$1"-[0-9]*/ 2>/dev/null | head -n1; }
+
 build_deps() {
-  [ -f "$prefix/lib/libexpat.a" ] && [ -f "$prefix/lib/libsndfile.a" ] && return 0
-  echo "build-windows: building expat and libsndfile for Windows from Debian's sources"
-  ls -d "$deps"/src/expat-*/expat "$deps"/src/libsndfile-*/ >/dev/null 2>&1 || fetch_sources
+  # A libsndfile built with its codecs is the last thing made: it says the rest is there.
+  [ -f "$prefix/lib/libexpat.a" ] && [ -f "$prefix/lib/libsndfile.a" ] && grep -q 'flac' "$prefix/lib/pkgconfig/sndfile.pc" 2>/dev/null && return 0
+  echo "build-windows: building expat, libsndfile and its codecs for Windows from Debian's sources"
+  local s
+  for s in "${sources[@]}"; do [ -n "$(source_of "$s")" ] || { fetch_sources; break; }; done
   local expat_src sndfile_src
-  expat_src=$(ls -d "$deps"/src/expat-*/expat | head -n1)
-  sndfile_src=$(ls -d "$deps"/src/libsndfile-*/ | head -n1)
-  local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+  expat_src=$(source_of expat)expat
+  sndfile_src=$(source_of libsndfile)
+  # The libraries built here are found in the prefix, a root of the target's of its own.
+  local deps_toolchain="$deps/toolchain.cmake"
+  printf 'include("%s")\nlist(APPEND CMAKE_FIND_ROOT_PATH "%s")\n' "$toolchain" "$prefix" > "$deps_toolchain"
+  local common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$deps_toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+  export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+
+  local lib
+  for lib in libogg libvorbis flac; do
+    local extra=()
+    case $lib in
+      libogg) extra=(-DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF) ;;
+      flac) extra=(-DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF
+                   -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DBUILD_CXXLIBS=OFF) ;;
+    esac
+    cmake -S "$(source_of $lib)" -B "$deps/build-$lib" "${common[@]}" -DBUILD_SHARED_LIBS=OFF "${extra[@]}" >/dev/null
+    cmake --build "$deps/build-$lib" >/dev/null
+    cmake --install "$deps/build-$lib" >/dev/null
+  done
+  # Debian's Opus tarball lacks a file its CMake build needs; mpg123 and LAME build with autotools.
+  build_autotools opus "$(source_of opus)" --disable-extra-programs --disable-doc --disable-stack-protector \
+    CFLAGS="-O2 -D_FORTIFY_SOURCE=0"  # MinGW's fortified string functions would need libssp
+  build_autotools mpg123 "$(source_of mpg123)" --with-cpu=x86-64 --disable-modules
+  build_autotools lame "$(source_of lame)" --disable-frontend --disable-decoder --disable-gtktest
 
   cmake -S "$expat_src" -B "$deps/build-expat" "${common[@]}" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON >/dev/null
@@ -73,11 +109,15 @@ build_deps() {
   cmake --build "$deps/build-expat" >/dev/null
   cmake --install "$deps/build-expat" >/dev/null
 
+  rm -rf "$deps/build-sndfile"   # an earlier one without its codecs
   cmake -S "$sndfile_src" -B "$deps/build-sndfile" "${common[@]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_PROGRAMS=OFF \
-    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Speex=ON -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON -DCMAKE_C_FLAGS="-DFLAC__NO_DLL" \
     -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF >/dev/null
   cmake --build "$deps/build-sndfile" >/dev/null
   cmake --install "$deps/build-sndfile" >/dev/null
+  # The product's configuration looks its libraries up afresh (what libsndfile links has changed).
+  rm -f "$out/CMakeCache.txt"
 }
 
 build_deps

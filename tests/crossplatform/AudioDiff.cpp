@@ -1,6 +1,7 @@
-// Compares two audio files sample by sample: the same rate, channels and length, and the largest
-// difference between them (full scale ±1).
-//   olma-audio-diff A B [TOLERANCE]   exit 0 when they match within TOLERANCE (default 0), 1 when not
+// Compares two audio files sample by sample: the same rate, channels and length, the largest
+// difference between them (full scale ±1) and the difference's RMS level.
+//   olma-audio-diff A B [TOLERANCE [RMS_DBFS]]   exit 0 when the largest difference is within
+//   TOLERANCE (default 0) and, when given, the difference's RMS at most RMS_DBFS; 1 when not
 #include <sndfile.h>
 
 #include <algorithm>
@@ -34,9 +35,9 @@ bool load (const char* path, Audio& audio)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 && argc != 4)
+    if (argc < 3 || argc > 5)
     {
-        std::fprintf (stderr, "usage: olma-audio-diff A B [TOLERANCE]\n");
+        std::fprintf (stderr, "usage: olma-audio-diff A B [TOLERANCE [RMS_DBFS]]\n");
         return 2;
     }
     Audio a, b;
@@ -49,10 +50,17 @@ int main (int argc, char** argv)
                      (long long) b.info.frames);
         return 1;
     }
-    double largest = 0;
+    double largest = 0, energy = 0;
     for (size_t i = 0; i < a.samples.size(); ++i)
-        largest = std::max (largest, std::abs (a.samples[i] - b.samples[i]));
-    const double tolerance = argc == 4 ? std::atof (argv[3]) : 0.0;
-    std::printf ("%lld frames, %d channels: largest difference %.3g\n", (long long) a.info.frames, a.info.channels, largest);
-    return largest <= tolerance ? 0 : 1;
+    {
+        const double d = a.samples[i] - b.samples[i];
+        largest = std::max (largest, std::abs (d));
+        energy += d * d;
+    }
+    const double rmsDb = energy > 0 ? 10.0 * std::log10 (energy / (double) a.samples.size()) : -INFINITY;
+    const double tolerance = argc >= 4 ? std::atof (argv[3]) : 0.0;
+    const double rmsBound = argc == 5 ? std::atof (argv[4]) : INFINITY;
+    std::printf ("%lld frames, %d channels: largest difference %.3g, RMS %.1f dBFS\n", (long long) a.info.frames, a.info.channels, largest,
+                 rmsDb);
+    return largest <= tolerance && rmsDb <= rmsBound ? 0 : 1;
 }

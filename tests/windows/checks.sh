@@ -3,8 +3,9 @@
 #   checks.sh LINUX_BUILD WINDOWS_BUILD [TOOLS_FOLDER]
 # - what the Windows programs import: only Windows' own DLLs (a static runtime);
 # - Steinberg's validator for Windows (from TOOLS_FOLDER/windows) on the VST3: no test failed;
-# - ziv-olma-render.exe against the Linux renderer on a table of inputs, and the batch form with
-#   its report and shards on a folder;
+# - ziv-olma-render.exe against the Linux renderer on a table of inputs, every format written and
+#   read (FLAC, Ogg Vorbis, Opus and MP3 through the codec libraries built for Windows), and the
+#   batch form with its report and shards on a folder;
 # - the standalone program starts, draws its editor with the Linux layout (both pictures in
 #   WINDOWS_BUILD/review) and closes cleanly when asked;
 # - the saved state and a user preset file written on each side, read on the other, every value exact.
@@ -181,18 +182,55 @@ for k in 1 2; do
 done
 [ $shards_ok = 1 ] && pass "shards: each share holds the same files on both platforms" || fail "shards differ between the platforms"
 
-# What this build lacks (libsndfile without its codec libraries) is said, not taken for damage.
-"$render_linux" "$work/in/talk.wav" "$work/talk.flac" >/dev/null 2>&1
+# Every format the Linux renderer reads and writes, through the codec libraries built for Windows.
+# A bypassed render is the input itself: its FLAC, Opus and MP3 are the very samples Linux's are
+# (Vorbis' encoder takes other paths with Windows' maths library: its difference is 70 dB down).
+# A processed render differs from Linux's by up to 5e-7, which sends a lossy encoder down other
+# paths: its decoded difference is bounded by its level (60 dB under full scale), not sample by sample.
 help=$(runwin "$render_win" --help)
-flac_in=$(runwin "$render_win" "$(winpath "$work/talk.flac")" "$(winpath "$work/x.wav")"); flac_in_rc=$?
-flac_out=$(runwin "$render_win" "$(winpath "$work/batch")" --out-dir "$(winpath "$work/x")" --format flac24); flac_out_rc=$?
-if echo "$help" | grep -q '^  This build: it reads and writes only WAV' && [ $flac_in_rc -ne 0 ] && [ $flac_out_rc -eq 2 ] \
-   && echo "$flac_in" | grep -q 'this build cannot read FLAC' && echo "$flac_out" | grep -q 'this build cannot write FLAC' \
-   && [ ! -e "$work/x" ] && [ ! -e "$work/x.wav" ]; then
-  pass "the help says what this build reads and writes; a FLAC input or --format flac24 is refused as such"
+if echo "$help" | grep -q 'This build:'; then
+  fail "the help still says this build lacks codecs: $(echo "$help" | grep 'This build:')"
 else
-  fail "codecs this build lacks: exits $flac_in_rc and $flac_out_rc: $flac_in / $flac_out"
+  pass "the help names no codec this build lacks"
 fi
+codec_cases=(
+  # output | largest difference | its RMS at most (dBFS) | renderer arguments
+  "flac|0|-inf|--set|bypass=1"
+  "opus|0|-inf|--set|bypass=1"
+  "mp3|0|-inf|--set|bypass=1"
+  "ogg|0.05|-60|--set|bypass=1"
+  "flac|$tolerance|0|--preset|Pop Shine"    # 0 dBFS: the largest difference alone bounds it
+  "ogg|0.1|-60|--preset|Pop Shine"
+  "opus|0.1|-60|"
+  "mp3|0.1|-60|--set|air=80"
+)
+for entry in "${codec_cases[@]}"; do
+  IFS='|' read -r extension within rms rest <<<"$entry"
+  IFS='|' read -r -a arguments <<<"$rest"
+  out_linux="$work/linux/codec-${extension}-${within}-${#arguments[@]}.$extension" out_win="$work/windows/codec-${extension}-${within}-${#arguments[@]}.$extension"
+  "$render_linux" "$work/in/talk.wav" "$out_linux" "${arguments[@]}" >/dev/null 2>&1
+  runwin "$render_win" "$(winpath "$work/in/talk.wav")" "$(winpath "$out_win")" "${arguments[@]}" >"$work/render.log"
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    fail "write .$extension ${arguments[*]}: exit $rc: $(tail -n 3 "$work/render.log")"
+  elif result=$("$diff_audio" "$out_linux" "$out_win" "$within" "$rms"); then
+    pass "write .$extension ${arguments[*]}: within $within (RMS $rms dBFS) of Linux's: $result"
+  else
+    fail "write .$extension ${arguments[*]}: $result"
+  fi
+done
+# And read: each of those files (Linux's) rendered again on both platforms.
+for extension in flac ogg opus mp3; do
+  input=$(ls "$work"/linux/codec-"$extension"-*."$extension" | head -n1) result=""
+  "$render_linux" "$input" "$work/linux/read-$extension.wav" >/dev/null 2>&1
+  runwin "$render_win" "$(winpath "$input")" "$(winpath "$work/windows/read-$extension.wav")" >"$work/render.log"
+  rc=$?
+  if [ $rc -eq 0 ] && result=$("$diff_audio" "$work/linux/read-$extension.wav" "$work/windows/read-$extension.wav" "$tolerance"); then
+    pass "read .$extension: $result"
+  else
+    fail "read .$extension: exit $rc: ${result:-$(tail -n 3 "$work/render.log")}"
+  fi
+done
 
 # Ctrl-C (Wine hands a SIGINT to the console program as Windows' Ctrl-C event): the batch stops,
 # its temporaries go, and it exits 130 with the summary.
