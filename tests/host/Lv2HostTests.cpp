@@ -1,5 +1,6 @@
 // Loads the built ZIV-OLMA.lv2 the way an LV2 host does, through the framework's LV2 hosting
 // (lilv underneath): parameters as the bundle describes them, audio equal to the renderer's.
+#include "support/HostedEditor.h"
 #include "support/PluginUnderTest.h"
 #include "support/TempDocuments.h"
 
@@ -184,4 +185,11 @@ TEST_F (Lv2Host, RendersWhatTheOfflineRendererRenders)
         instance->releaseResources();
         EXPECT_LT (worst, 1e-6) << setting.name;
     }
+}
+
+TEST_F (Lv2Host, TheEditorTakesTheScaleFactorTheHostHandsIt)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    expectTheEditorTakesTheHostsScale (*instance, documents, juce::File (OLMA_REVIEW_DIR).getChildFile ("lv2-host-scale-1.5.png"));
 }

@@ -1,4 +1,5 @@
 // Loads the built ZIV-OLMA.vst3 the way a host does, through the framework's VST3 hosting.
+#include "support/HostedEditor.h"
 #include "support/PluginUnderTest.h"
 #include "support/ReleasedParameters.h"
 #include "support/TempDocuments.h"
@@ -255,4 +256,12 @@ TEST_F (Vst3Host, TheHostBypassCrossfadesToTheDryInput)
     const auto [fading, settled] = play (20);
     EXPECT_GT (fading, 0.2 * enhanced);   // the first millisecond still carries the enhancement: no hard switch
     EXPECT_LT (settled, 1e-4);            // 190 ms later the output is the input
+}
+
+
+TEST_F (Vst3Host, TheEditorTakesTheContentScaleTheHostHandsIt)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    expectTheEditorTakesTheHostsScale (*instance, documents, juce::File (OLMA_REVIEW_DIR).getChildFile ("vst3-host-scale-1.5.png"));
 }
