@@ -7,7 +7,7 @@
 // Exit 0 on success (compare: the layouts match), 1 when not, 2 for bad arguments.
 #include <juce_graphics/juce_graphics.h>
 
-#include "support/ShownWindow.h"
+#include "support/WindowImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -62,21 +62,6 @@ ShownWindow findTitled (Display* display, const juce::String& title)
     });
 }
 
-juce::Image grab (Display* display, const ShownWindow& window)
-{
-    XImage* x = XGetImage (display, window.id, 0, 0, (unsigned) window.width, (unsigned) window.height, AllPlanes, ZPixmap);
-    if (x == nullptr)
-        return {};
-    juce::Image image (juce::Image::RGB, window.width, window.height, false);
-    for (int y = 0; y < window.height; ++y)
-        for (int px = 0; px < window.width; ++px)
-        {
-            const auto p = XGetPixel (x, px, y);
-            image.setPixelAt (px, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
-        }
-    XDestroyImage (x);
-    return image;
-}
 
 int capture (const juce::String& title, const juce::File& out, double seconds)
 {
@@ -100,7 +85,7 @@ int capture (const juce::String& title, const juce::File& out, double seconds)
     }
     juce::Thread::sleep (3000);  // its first frames drawn and the intro animation done
     window = findTitled (display, title);
-    const auto image = window.id != 0 ? grab (display, window) : juce::Image();
+    const auto image = window.id != 0 ? imageOfWindow (display, window) : juce::Image();
     XCloseDisplay (display);
     juce::FileOutputStream stream (out);
     if (! image.isValid() || ! stream.openedOk() || ! stream.setPosition (0) || ! stream.truncate().wasOk()

@@ -3,6 +3,7 @@
 // renderer's, its state, and its audio thread.
 #include "realtime/AllocationCounter.h"
 #include "support/PluginUnderTest.h"
+#include "support/RenderedByTheRenderer.h"
 #include "support/TempDocuments.h"
 
 #include "DemoVoice.h"
@@ -240,31 +241,6 @@ struct ClapHost : TempDocuments
         ASSERT_NE (library().factory, nullptr) << "no CLAP entry or plug-in factory";
     }
 
-    // What ziv-olma-render writes for `input` with these arguments.
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& audio, double rate, juce::StringArray args)
-    {
-        const auto input = documents.getNonexistentChildFile ("input", ".wav"), output = documents.getNonexistentChildFile ("rendered", ".wav");
-        {
-            juce::WavAudioFormat wav;
-            auto writer = compat::createWriter (wav, input.createOutputStream(), rate, audio.getNumChannels(), 32);
-            EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-        }
-        args.insert (0, pluginUnderTest ("OLMA_RENDER_PATH", OLMA_RENDER_PATH));
-        args.insert (1, input.getFullPathName());
-        args.insert (2, output.getFullPathName());
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (args));
-        const auto text = process.readAllProcessOutput();
-        EXPECT_EQ (process.getExitCode(), 0u) << text;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> result ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&result, 0, result.getNumSamples(), 0, true, true);
-        return result;
-    }
-
     static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -358,7 +334,7 @@ TEST_F (ClapHost, RendersWhatTheOfflineRendererRendersAtEveryRateAndBlock)
         {
             // The renderer plays the file in the host's blocks too (the guard's look at the
             // coming samples ends with a block).
-            const auto expected = render (voice, rate, { "--set", "presence=70", "--set", "air=80", "--set", "stereo=1", "--block", juce::String (block) });
+            const auto expected = renderedByTheRenderer (voice, rate, documents, { "--set", "presence=70", "--set", "air=80", "--set", "stereo=1", "--block", juce::String (block) });
             Instance instance;
             ASSERT_NE (instance.plugin, nullptr);
             const auto rendered = instance.process (voice, rate, block, { { "Presence", 0.7 }, { "Air", 0.8 }, { "Stereo Air", 1.0 } });

@@ -1,6 +1,7 @@
 // Loads the built ZIV-OLMA.lv2 the way an LV2 host does, through the framework's LV2 hosting
 // (lilv underneath): parameters as the bundle describes them, audio equal to the renderer's.
 #include "support/HostedEditor.h"
+#include "support/RenderedByTheRenderer.h"
 #include "support/PluginUnderTest.h"
 #include "support/TempDocuments.h"
 
@@ -40,31 +41,6 @@ struct Lv2Host : TempDocuments
             if (p->getName (64) == name && p != instance.getBypassParameter())
                 return p;
         return nullptr;
-    }
-
-    // What ziv-olma-render writes for `input` with these arguments.
-    juce::AudioBuffer<float> render (const juce::File& input, juce::StringArray args)
-    {
-        const auto output = documents.getChildFile ("rendered.wav");
-        args.insert (0, pluginUnderTest ("OLMA_RENDER_PATH", OLMA_RENDER_PATH));
-        args.insert (1, input.getFullPathName());
-        args.insert (2, output.getFullPathName());
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (args));
-        const auto text = process.readAllProcessOutput();
-        EXPECT_EQ (process.getExitCode(), 0u) << text;
-        return read (output);
-    }
-
-    static juce::AudioBuffer<float> read (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
     }
 
     // The plug-in's parameters as the bundle should describe them: name, range and default.
@@ -133,14 +109,7 @@ TEST_F (Lv2Host, TheParametersWithTheirNamesRangesAndDefaults)
 TEST_F (Lv2Host, RendersWhatTheOfflineRendererRenders)
 {
     // A stereo demo voice with pauses, so the guard, the detector and the side shelf all work.
-    const auto input = documents.getChildFile ("voice.wav");
     const auto voice = makeDemoVoice (48000.0, 4.0, 2, 5);
-    {
-        juce::WavAudioFormat wav;
-        auto writer = compat::createWriter (wav, input.createOutputStream(), 48000.0, 2, 32);
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
-    }
 
     struct Setting
     {
@@ -159,7 +128,7 @@ TEST_F (Lv2Host, RendersWhatTheOfflineRendererRenders)
 
     for (const auto& setting : settings)
     {
-        const auto expected = render (input, setting.renderArgs);
+        const auto expected = renderedByTheRenderer (voice, 48000.0, documents, setting.renderArgs);
         ASSERT_EQ (expected.getNumSamples(), voice.getNumSamples()) << setting.name;
 
         auto instance = load();

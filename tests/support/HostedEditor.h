@@ -4,9 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ShownWindow.h"
-
-#include <X11/Xutil.h>
+#include "WindowImage.h"
 
 // A loaded plug-in's editor shown in a host's window, as a host embeds it: the plug-in's own X
 // window sits inside the host's. What the plug-in drew is read from that window, in the display's
@@ -57,21 +55,7 @@ public:
     }
 
     // What the plug-in's window shows, pixel for pixel.
-    juce::Image picture() const
-    {
-        const auto w = pluginWindow();
-        if (w.id == 0)
-            return {};
-        XImage* x = XGetImage (display, w.id, 0, 0, (unsigned) w.width, (unsigned) w.height, AllPlanes, ZPixmap);
-        if (x == nullptr)
-            return {};
-        juce::Image image (juce::Image::RGB, w.width, w.height, true);
-        for (int y = 0; y < w.height; ++y)
-            for (int i = 0; i < w.width; ++i)
-                image.setPixelAt (i, y, juce::Colour ((juce::uint32) XGetPixel (x, i, y) | 0xff000000u));
-        XDestroyImage (x);
-        return image;
-    }
+    juce::Image picture() const { return imageOfWindow (display, pluginWindow()); }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
