@@ -119,6 +119,25 @@ fi
 tolerance=1e-5
 largest=0
 mkdir -p "$work/in" "$work/linux" "$work/windows"
+# Renders INPUT into OUTPUT (a name in linux/ and windows/) on both systems with the arguments
+# and passes when the two agree within WITHIN (largest difference) and RMS (dBFS); the
+# comparison's line is left in `result`.
+#   compare_renders LABEL INPUT OUTPUT WITHIN RMS [ARGUMENTS...]
+compare_renders() {
+  local label=$1 input=$2 output=$3 within=$4 rms=$5 rc
+  shift 5
+  result=""
+  "$render_linux" "$input" "$work/linux/$output" "$@" >/dev/null 2>&1
+  runwin "$render_win" "$(winpath "$input")" "$(winpath "$work/windows/$output")" "$@" >"$work/render.log"
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    fail "$label: exit $rc: $(tail -n 3 "$work/render.log")"
+  elif result=$("$diff_audio" "$work/linux/$output" "$work/windows/$output" "$within" "$rms"); then
+    pass "$label: $result"
+  else
+    fail "$label: $result"
+  fi
+}
 cases=(
   # input name | seconds rate channels | output extension | renderer arguments
   "stimme-ü Ω|6 44100 1|wav|--preset|Pop Shine"
@@ -134,18 +153,7 @@ for entry in "${cases[@]}"; do
   input="$work/in/$name.wav"
   read -r seconds rate channels <<<"$shape"
   "$linux/ziv-olma-demo-voice" "$input" "$seconds" "$rate" "$channels" >/dev/null
-  "$render_linux" "$input" "$work/linux/$name.$extension" "${arguments[@]}" >/dev/null 2>&1
-  runwin "$render_win" "$(winpath "$input")" "$(winpath "$work/windows/$name.$extension")" "${arguments[@]}" >"$work/render.log"
-  rc=$?
-  if [ $rc -ne 0 ]; then
-    fail "render '$name' ($shape): exit $rc: $(tail -n 3 "$work/render.log")"
-    continue
-  fi
-  if result=$("$diff_audio" "$work/linux/$name.$extension" "$work/windows/$name.$extension" "$tolerance"); then
-    pass "render '$name' ($shape, .$extension ${arguments[*]}): $result"
-  else
-    fail "render '$name' ($shape, .$extension ${arguments[*]}): $result"
-  fi
+  compare_renders "render '$name' ($shape, .$extension ${arguments[*]})" "$input" "$name.$extension" "$tolerance" 0 "${arguments[@]}"
   largest=$(awk -v a="$largest" -v b="$(echo "$result" | sed -n 's/.*largest difference //p')" 'BEGIN { print (b + 0 > a + 0) ? b : a }')
 done
 echo "largest difference between the renderers: $largest"
@@ -207,29 +215,12 @@ codec_cases=(
 for entry in "${codec_cases[@]}"; do
   IFS='|' read -r extension within rms rest <<<"$entry"
   IFS='|' read -r -a arguments <<<"$rest"
-  out_linux="$work/linux/codec-${extension}-${within}-${#arguments[@]}.$extension" out_win="$work/windows/codec-${extension}-${within}-${#arguments[@]}.$extension"
-  "$render_linux" "$work/in/talk.wav" "$out_linux" "${arguments[@]}" >/dev/null 2>&1
-  runwin "$render_win" "$(winpath "$work/in/talk.wav")" "$(winpath "$out_win")" "${arguments[@]}" >"$work/render.log"
-  rc=$?
-  if [ $rc -ne 0 ]; then
-    fail "write .$extension ${arguments[*]}: exit $rc: $(tail -n 3 "$work/render.log")"
-  elif result=$("$diff_audio" "$out_linux" "$out_win" "$within" "$rms"); then
-    pass "write .$extension ${arguments[*]}: within $within (RMS $rms dBFS) of Linux's: $result"
-  else
-    fail "write .$extension ${arguments[*]}: $result"
-  fi
+  compare_renders "write .$extension ${arguments[*]} (within $within, RMS $rms dBFS)" "$work/in/talk.wav" \
+    "codec-${extension}-${within}-${#arguments[@]}.$extension" "$within" "$rms" "${arguments[@]}"
 done
 # And read: each of those files (Linux's) rendered again on both platforms.
 for extension in flac ogg opus mp3; do
-  input=$(ls "$work"/linux/codec-"$extension"-*."$extension" | head -n1) result=""
-  "$render_linux" "$input" "$work/linux/read-$extension.wav" >/dev/null 2>&1
-  runwin "$render_win" "$(winpath "$input")" "$(winpath "$work/windows/read-$extension.wav")" >"$work/render.log"
-  rc=$?
-  if [ $rc -eq 0 ] && result=$("$diff_audio" "$work/linux/read-$extension.wav" "$work/windows/read-$extension.wav" "$tolerance"); then
-    pass "read .$extension: $result"
-  else
-    fail "read .$extension: exit $rc: ${result:-$(tail -n 3 "$work/render.log")}"
-  fi
+  compare_renders "read .$extension" "$(ls "$work"/linux/codec-"$extension"-*."$extension" | head -n1)" "read-$extension.wav" "$tolerance" 0
 done
 
 # Ctrl-C (Wine hands a SIGINT to the console program as Windows' Ctrl-C event): the batch stops,
