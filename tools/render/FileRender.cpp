@@ -3,6 +3,7 @@
 #include "AudioFileCheck.h"
 #include "Dither.h"
 #include "BalancePlot.h"
+#include "KeptAudio.h"
 #include "Loudness.h"
 #include "FloorTrack.h"
 #include "InputBitrate.h"
@@ -273,7 +274,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the
     // output (its floats, planar per chunk), then one gain for the whole file.
-    std::unique_ptr<SafeWrite> enhanced;
+    std::unique_ptr<KeptAudio> enhanced;
     std::optional<LoudnessGain> delivery;
     double enhancedRoomDb = 0.0;  // the gain at which the enhancement's own samples would reach full scale
     double enhancedInputLufs = 0.0, enhancedInputPeakDb = 0.0;  // the input's, measured beside it
@@ -281,8 +282,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     const float inputFullScale = InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy);
     if (job.loudness)
     {
-        enhanced = std::make_unique<SafeWrite> (job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
-        if (! enhanced->openedOk())
+        enhanced = std::make_unique<KeptAudio> (length, channels, job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
+        if (enhanced->getError().isNotEmpty())
             throw RenderError { enhanced->getError() };
         RenderLoudness measure (channels, rate);
         PeakMeter peaks (channels, rate, true), peaksIn (channels, rate, false);
@@ -310,15 +311,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             enhance (chunk, n);
             measure.add (inputCopy, chunk, n);
             peaks.add (chunk, n);
-            for (int ch = 0; ch < channels; ++ch)
-                enhanced->stream()->write (chunk.getReadPointer (ch), sizeof (float) * (size_t) n);
-            if (enhanced->stream()->getStatus().failed())
+            if (! enhanced->append (chunk, n))
                 throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
             if (progress)
                 progress ((input.start() + n) / 2, length);
         }
-        enhanced->stream()->flush();
-        if (enhanced->stream()->getStatus().failed())
+        if (! enhanced->finish())
             throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
         delivery = loudnessGainFor (*job.loudness, channels, measure.outputLufs(), peaks.truePeakDb());
         enhancedRoomDb = -peaks.samplePeakDb() - lossyMarginDb;
@@ -357,12 +355,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         juce::AudioBuffer<float> inputCopy;
         InputLevels inputLevels { &inputCopy, inputFullScale };
         std::optional<InputChunks> input;
-        std::unique_ptr<juce::FileInputStream> kept;
+        std::optional<KeptAudio::Reader> kept;
         juce::AudioBuffer<float> keptChunk;
         if (delivery)
         {
             inputLevels = { nullptr, inputFullScale, &inputAtFullScale, channels };
-            kept = std::make_unique<juce::FileInputStream> (enhanced->handOverFile());
+            kept.emplace (enhanced->read());
             keptChunk.setSize (channels, chunkFrames);
         }
         else
@@ -382,9 +380,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 chunkLength = (int) juce::jmin<juce::int64> (chunkFrames, length - chunkStart);
                 if (chunkLength <= 0)
                     break;
-                for (int ch = 0; ch < channels; ++ch)
-                    if (kept->read (keptChunk.getWritePointer (ch), (int) sizeof (float) * chunkLength) != (int) sizeof (float) * chunkLength)
-                        throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
+                if (! kept->next (keptChunk, chunkLength))
+                    throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
                 keptChunk.applyGain (0, chunkLength, gain);
                 inputLevels.start = chunkStart;
             }
