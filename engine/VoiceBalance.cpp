@@ -74,6 +74,19 @@ void VoiceBalance::reset()
     frames.clear();
 }
 
+void VoiceBalance::addMid (const float* const* channels, int channelCount, int count, std::vector<float>& scratch)
+{
+    if (channelCount < 2)
+    {
+        add (channels[0], count);
+        return;
+    }
+    scratch.resize ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        scratch[(size_t) i] = 0.5f * (channels[0][i] + channels[1][i]);
+    add (scratch.data(), count);
+}
+
 void VoiceBalance::add (const float* mid, int count)
 {
     const int length = spectrum.frameLength();

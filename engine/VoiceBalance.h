@@ -38,6 +38,8 @@ public:
 
     // Mid samples, in order.
     void add (const float* mid, int count);
+    // One or two channels, mixed to their mid in `scratch` first.
+    void addMid (const float* const* channels, int channelCount, int count, std::vector<float>& scratch);
     void reset();
 
     struct Measure

@@ -22,7 +22,6 @@ Learner::Learner (juce::AudioProcessor& p, CaptureRing& c, EditHistory& h) : pro
 {
     left.resize ((size_t) readFrames);
     right.resize ((size_t) readFrames);
-    mid.resize ((size_t) readFrames);
 }
 
 Learner::~Learner()
@@ -37,14 +36,19 @@ void Learner::aimAt (const LearnTarget& t)
         target = t;
 }
 
+bool Learner::cleanGuardIsOn() const
+{
+    const auto* clean = parameterWithID (processor, parameterIds::clean);
+    return clean == nullptr || clean->getValue() > 0.5f;
+}
+
 void Learner::start (double sampleRate)
 {
+    cancel();
     target = aim;
     rate = sampleRate > 0 ? sampleRate : 48000.0;
-    const auto* clean = parameterWithID (processor, parameterIds::clean);
-    const bool cleanGuard = clean == nullptr || clean->getValue() > 0.5f;
-    balance = std::make_unique<VoiceBalance> (rate);
-    lift = std::make_unique<LiftReach> (rate, 2, cleanGuard, balance->frameLength() / 2);
+    learning = std::make_unique<VoiceLearning> (rate, 2, cleanGuardIsOn());
+    problem.clear();
     unmeasured = 0;
     heard = 0;
     silentFrames = 0;
@@ -54,17 +58,45 @@ void Learner::start (double sampleRate)
     capture.arm();
 }
 
+bool Learner::startFromFile (const juce::File& voice)
+{
+    cancel();
+    file = FileLearning::start (voice, cleanGuardIsOn(), problem);
+    if (file == nullptr)
+        return false;
+    problem.clear();
+    target = aim;
+    rate = file->getSampleRate();
+    fileName = voice.getFileName();
+    measured.reset();
+    return true;
+}
+
 void Learner::cancel()
 {
     capture.disarm();
-    balance.reset();
-    lift.reset();
+    learning.reset();
+    file.reset();
     progress = 0;
 }
 
 bool Learner::update (double sampleRate)
 {
-    if (! isListening())
+    if (file != nullptr)
+    {
+        progress = file->getProgress();
+        if (! file->isDone())
+            return false;
+        measured = file->getMeasure();
+        auto proposal = file->propose (target);
+        if (! proposal)
+            problem = "Could not read all of " + fileName + ": nothing set";
+        file.reset();
+        progress = 0;
+        finish (std::move (proposal));
+        return true;
+    }
+    if (learning == nullptr)
         return false;
     if (sampleRate > 0 && sampleRate != rate)
     {
@@ -79,13 +111,9 @@ bool Learner::update (double sampleRate)
          budget > 0 && (n = capture.read (left.data(), right.data(), std::min (readFrames, budget))) > 0; budget -= n)
     {
         for (int i = 0; i < n; ++i)
-        {
-            mid[(size_t) i] = 0.5f * (left[(size_t) i] + right[(size_t) i]);
             silentFrames = left[(size_t) i] == 0.0f && right[(size_t) i] == 0.0f ? silentFrames + 1 : 0;
-        }
-        balance->add (mid.data(), n);
         const float* channels[] = { left.data(), right.data() };
-        lift->add (channels, n);
+        learning->add (channels, 2, n);
         unmeasured += n;
         heard += n;
     }
@@ -93,20 +121,22 @@ bool Learner::update (double sampleRate)
     if (unmeasured < (int) (measureEverySeconds * rate))
         return false;
     unmeasured = 0;
-    measured = balance->measure();
+    measured = learning->measure();
     progress = (float) juce::jlimit (0.0, 1.0, measured->activeSeconds / voiceSecondsToHear);
     if (progress < 1.0f && heard < mostSecondsToListen * rate)
         return false;
-    finish();
+    capture.disarm();
+    auto proposal = learning->propose (*measured, target);
+    learning.reset();
+    finish (std::move (proposal));
     return true;
 }
 
-void Learner::finish()
+void Learner::finish (std::optional<LearnProposal> proposal)
 {
-    capture.disarm();
-    result = proposeLearn (*measured, lift->summarise (measured->active, measured->liftedPower), target, rate);
-    balance.reset();
-    lift.reset();
+    if (! proposal)
+        return;
+    result = std::move (proposal);
     if (result->setsValues())
         apply (*result);
 }

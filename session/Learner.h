@@ -1,9 +1,10 @@
 #pragma once
 
 #include "EditHistory.h"
+#include "FileLearning.h"
 
 #include "engine/CaptureRing.h"
-#include "engine/LearnProposal.h"
+#include "engine/VoiceLearning.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,9 +29,18 @@ public:
 
     // Starts listening afresh at the processor's rate; Clean Guard is taken as it is set now.
     void start (double sampleRate);
+    // Learns from a recorded voice instead (WAV or AIFF), read whole in the background, and sets
+    // what it learned as the same one step. False, with getProblem() saying why, when the file
+    // cannot be read.
+    bool startFromFile (const juce::File&);
     // Stops listening and sets nothing (what was measured stays shown).
     void cancel();
-    bool isListening() const noexcept { return balance != nullptr; }
+    bool isListening() const noexcept { return learning != nullptr || file != nullptr; }
+    // Learning from a file (its name), rather than from what the host plays.
+    bool isLearningFromFile() const noexcept { return file != nullptr; }
+    const juce::String& getFileName() const noexcept { return fileName; }
+    // Why the last file could not be learned from; empty when it could.
+    const juce::String& getProblem() const noexcept { return problem; }
 
     // Measures what the audio thread captured since; finishes once enough voice is heard. A new
     // sample rate starts the listening over. Returns true when a learn just finished.
@@ -45,7 +55,7 @@ public:
     // or the host does not play to the plug-in.
     bool hearsNothingAtAll() const noexcept
     {
-        return isListening() && heard == 0 && juce::Time::getMillisecondCounterHiRes() - startedAtMs >= 1000.0 * silenceToTellSeconds;
+        return learning != nullptr && heard == 0 && juce::Time::getMillisecondCounterHiRes() - startedAtMs >= 1000.0 * silenceToTellSeconds;
     }
     static constexpr double silenceToTellSeconds = 1.0;
     // The voice as measured so far, or as the last learn measured it; none before.
@@ -62,7 +72,8 @@ public:
     const LearnTarget& getTarget() const noexcept { return target; }
 
 private:
-    void finish();
+    void finish (std::optional<LearnProposal>);
+    bool cleanGuardIsOn() const;
     void apply (const LearnProposal&);
 
     juce::AudioProcessor& processor;
@@ -70,9 +81,10 @@ private:
     EditHistory& history;
 
     double rate = 0;
-    std::unique_ptr<VoiceBalance> balance;
-    std::unique_ptr<LiftReach> lift;
-    std::vector<float> left, right, mid;
+    std::unique_ptr<VoiceLearning> learning;  // while it listens to the host
+    std::unique_ptr<FileLearning> file;       // while it reads a file
+    juce::String fileName, problem;
+    std::vector<float> left, right;
     int unmeasured = 0;      // samples taken since the last measure
     double heard = 0;        // samples taken since the start
     double silentFrames = 0; // exact zeros in a row, up to the last sample taken

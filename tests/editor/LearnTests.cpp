@@ -3,6 +3,7 @@
 #include "support/RealInput.h"
 #include "support/ShownEditor.h"
 #include "support/TestVoice.h"
+#include "support/FrameworkCompat.h"
 
 #include <thread>
 
@@ -275,4 +276,51 @@ TEST_F (LearnByHand, SilenceComingInIsSaidForAsLongAsItLasts)
         byHand::click (screen.learnButton);
     }
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+}
+
+TEST_F (LearnByHand, ARecordedVoiceDroppedOnTheScreenIsLearnedFromAsOneStep)
+{
+    TestVoice voice;
+    voice.slopeDb = 8.0;
+    const auto samples = voice.make (20.0);
+    const auto take = documents.getChildFile ("take.wav");
+    {
+        juce::WavAudioFormat wav;
+        auto writer = compat::createWriter (wav, take.createOutputStream(), voice.rate, 1, 32);
+        ASSERT_NE (writer, nullptr);
+        const float* channels[] = { samples.data() };
+        writer->writeFromFloatArrays (channels, 1, (int) samples.size());
+    }
+    ShownEditor shown (*processor);
+    auto& c = shown.content();
+    auto& screen = c.screen;
+
+    // LEARN's menu offers it; a drop of one recording is taken, anything else is not.
+    juce::StringArray items;
+    const auto menu = c.buildGearMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().text);
+    EXPECT_TRUE (items.contains ("Learn from a file...")) << items.joinIntoString ("; ");
+    EXPECT_TRUE (screen.isInterestedInFileDrag ({ take.getFullPathName() }));
+    EXPECT_FALSE (screen.isInterestedInFileDrag ({ documents.getChildFile ("notes.txt").getFullPathName() }));
+    EXPECT_FALSE (screen.isInterestedInFileDrag ({ take.getFullPathName(), take.getFullPathName() }));
+
+    screen.filesDropped ({ take.getFullPathName() }, 10, 10);
+    EXPECT_TRUE (screen.learner.isLearningFromFile());
+    EXPECT_TRUE (screen.learnNote.getText().startsWith ("Learning from take.wav")) << screen.learnNote.getText();
+    ASSERT_TRUE (waitWhileListening (screen, 20.0)) << "Learn never finished the file";
+    const auto& result = screen.learner.getResult();
+    ASSERT_TRUE (result.has_value());
+    EXPECT_EQ (result->outcome, LearnProposal::Outcome::lifted) << result->outcomeText();
+    EXPECT_NEAR (real ("air"), 100.0f * result->air, 0.51f);
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "Learn");
+    EXPECT_TRUE (screen.learnNote.getText().startsWithIgnoreCase (juce::String (result->outcomeText()).substring (0, 8)))
+        << screen.learnNote.getText();
+
+    // A file that is no recording is said so, and nothing starts.
+    const auto notes = documents.getChildFile ("notes.wav");
+    notes.replaceWithText ("not audio");
+    screen.filesDropped ({ notes.getFullPathName() }, 10, 10);
+    EXPECT_FALSE (screen.learner.isListening());
+    EXPECT_TRUE (screen.learnNote.getText().contains ("notes.wav")) << screen.learnNote.getText();
 }

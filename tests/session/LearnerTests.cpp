@@ -3,6 +3,7 @@
 #include "support/TestVoice.h"
 
 #include "session/Learner.h"
+#include "support/FrameworkCompat.h"
 
 namespace
 {
@@ -59,4 +60,68 @@ TEST_F (Learning, ProposesOnceEnoughVoiceIsHeardAndGivesUpOnSilence)
     EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed());
     EXPECT_EQ (getReal (processor->parameters, "air"), air);
     EXPECT_FALSE (processor->getSession().getHistory().canUndo());
+}
+
+namespace
+{
+// `samples` as a mono WAV file of 32-bit floats.
+juce::File writeVoice (const juce::File& file, const std::vector<float>& samples, double rate)
+{
+    juce::WavAudioFormat wav;
+    auto writer = compat::createWriter (wav, file.createOutputStream(), rate, 1, 32);
+    EXPECT_NE (writer, nullptr);
+    const float* channels[] = { samples.data() };
+    writer->writeFromFloatArrays (channels, 1, (int) samples.size());
+    return file;
+}
+
+// Updates `learner` as the editor's timer does until it has finished (or `seconds` pass).
+bool untilFinished (Learner& learner, double seconds)
+{
+    for (int i = 0; i < (int) (seconds * 100); ++i)
+    {
+        if (learner.update (0.0))
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+} // namespace
+
+TEST_F (Learning, LearnsFromARecordedVoiceInTheBackgroundAsOneStep)
+{
+    const double rate = 44100;
+    TestVoice voice;
+    voice.slopeDb = 8.0;
+    const auto file = writeVoice (documents.getChildFile ("take.wav"), voice.make (30.0), rate);
+    auto& learner = processor->getSession().getLearner();
+    const auto before = snapshot (*processor);
+
+    ASSERT_TRUE (learner.startFromFile (file)) << learner.getProblem();
+    EXPECT_TRUE (learner.isListening());
+    EXPECT_TRUE (learner.isLearningFromFile());
+    EXPECT_EQ (learner.getFileName(), "take.wav");
+    EXPECT_FALSE (processor->getSession().getLearnCapture().isArmed()) << "a file is not the host's audio";
+    ASSERT_TRUE (untilFinished (learner, 20.0));
+    EXPECT_FALSE (learner.isListening());
+    ASSERT_TRUE (learner.getResult().has_value());
+    EXPECT_EQ (learner.getResult()->outcome, LearnProposal::Outcome::lifted) << learner.getResult()->outcomeText();
+    EXPECT_EQ (processor->getSession().getHistory().getUndoDescription(), "Learn");
+    EXPECT_NEAR (getReal (processor->parameters, "air"), 100.0f * learner.getResult()->air, 0.51f);
+    ASSERT_TRUE (processor->getSession().getHistory().undo());
+    EXPECT_EQ (snapshot (*processor), before) << "one undo takes the whole learn back";
+
+    // A file Learn cannot read starts nothing and says why; a cancelled read sets nothing.
+    documents.getChildFile ("notes.wav").replaceWithText ("not audio");
+    for (const auto& bad : { documents.getChildFile ("notes.wav"), documents.getChildFile ("missing.wav") })
+    {
+        EXPECT_FALSE (learner.startFromFile (bad));
+        EXPECT_FALSE (learner.isListening());
+        EXPECT_TRUE (learner.getProblem().contains (bad.getFileName())) << learner.getProblem();
+    }
+    ASSERT_TRUE (learner.startFromFile (file));
+    learner.cancel();  // read or not, what it heard is never set
+    EXPECT_FALSE (learner.isListening());
+    EXPECT_FALSE (learner.update (0.0));
+    EXPECT_EQ (snapshot (*processor), before);
 }

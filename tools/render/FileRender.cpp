@@ -269,7 +269,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         }
         // The balance is the same at any gain: measured on the enhancement itself.
         if (outputBalance)
-            addMid (*outputBalance, chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
+            outputBalance->addMid (chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
     };
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the

@@ -3,34 +3,14 @@
 #include "InputFile.h"
 #include "common/Numbers.h"
 
-void addMid (VoiceBalance& balance, const float* const* channels, int channelCount, int frames, std::vector<float>& scratch)
-{
-    if (channelCount < 2)
-    {
-        balance.add (channels[0], frames);
-        return;
-    }
-    scratch.resize ((size_t) frames);
-    for (int i = 0; i < frames; ++i)
-        scratch[(size_t) i] = 0.5f * (channels[0][i] + channels[1][i]);
-    balance.add (scratch.data(), frames);
-}
-
 LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target)
 {
     const auto reader = openInput (input);
-    VoiceBalance balance (reader->sampleRate);
-    LiftReach lift (reader->sampleRate, reader->channels, cleanGuard, balance.frameLength() / 2);
+    VoiceLearning learning (reader->sampleRate, reader->channels, cleanGuard);
     InputChunks chunks (*reader, 32768);
-    std::vector<float> mid;
     while (chunks.next())
-    {
-        const auto* const* channels = chunks.buffer().getArrayOfReadPointers();
-        addMid (balance, channels, reader->channels, chunks.length(), mid);
-        lift.add (channels, chunks.length());
-    }
-    const auto measured = balance.measure();
-    return proposeLearn (measured, lift.summarise (measured.active, measured.liftedPower), target, reader->sampleRate);
+        learning.add (chunks.buffer().getArrayOfReadPointers(), reader->channels, chunks.length());
+    return learning.propose (learning.measure(), target);
 }
 
 std::optional<LearnTarget> learnTargetFromName (const juce::String& name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LearnProposal.h"
+#include "engine/VoiceLearning.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,6 +21,3 @@ juce::String learnedArguments (const LearnProposal&);
 // "presence 62.0, air 80.0, silk 45.0", or "nothing" when Learn set nothing.
 juce::String learnedValues (const LearnProposal&);
 juce::String learnedSummary (const LearnProposal&);
-
-// The mid signal's balance of a rendered buffer's first `frames`, added to `balance`.
-void addMid (VoiceBalance& balance, const float* const* channels, int channelCount, int frames, std::vector<float>& scratch);

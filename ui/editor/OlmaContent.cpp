@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2, learnSpeechItem = 3, learnBrightItem = 4;
+constexpr int visitWebsiteItem = 5, undoItem = 1, redoItem = 2, learnSpeechItem = 3, learnBrightItem = 4, learnFileItem = 6;
 
 // An address no maker owns: none, or one under the names reserved for examples and tests (RFC 2606).
 bool isPlaceholderAddress (const juce::String& url)
@@ -255,6 +255,14 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
     };
     menu.addItem (targetItem (learnSpeechItem, "natural speech", LearnTarget::speech()));
     menu.addItem (targetItem (learnBrightItem, "a bright, present voice", LearnTarget::bright()));
+    juce::PopupMenu::Item fromFile ("Learn from a file...");
+    fromFile.itemID = learnFileItem;
+    fromFile.action = [self]
+    {
+        if (self != nullptr)
+            self->chooseLearnFile();
+    };
+    menu.addItem (fromFile);
     if (! isPlaceholderAddress (websiteUrl))
     {
         menu.addSeparator();
@@ -265,6 +273,18 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
         menu.addItem (visit);
     }
     return menu;
+}
+
+void OlmaContent::chooseLearnFile()
+{
+    learnFileChooser = std::make_unique<juce::FileChooser> ("Learn from a recorded voice", juce::File(), "*.wav;*.wave;*.aif;*.aiff;*.aifc");
+    juce::Component::SafePointer<OlmaContent> self (this);
+    learnFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                   [self] (const juce::FileChooser& chooser)
+    {
+        if (self != nullptr && chooser.getResult() != juce::File())
+            self->screen.learnFromFile (chooser.getResult());
+    });
 }
 
 void OlmaContent::showGearMenu()

@@ -46,9 +46,13 @@ public:
     // A/B: shows the other slot; copies the shown slot into the other.
     void flipSlots();
     void copySlot();
+    // "Learn from a file...": the system's file chooser (asynchronous, as a plug-in's must be),
+    // then the screen's LEARN on the file chosen.
+    void chooseLearnFile();
 
 private:
     void showGearMenu();
+    std::unique_ptr<juce::FileChooser> learnFileChooser;
     // Each control's one line on what it does (its tooltip's second line, its help for screen readers).
     void explainControls();
     void showSlots();

@@ -13,6 +13,8 @@ const juce::Rectangle<int> curvePanel { 26, 110, 300, 150 };  // and the guard's
 const juce::Rectangle<int> learnArea { 26, 272, 300, 28 };     // under the curve: the button, then its note
 constexpr int learnButtonWidth = 104, learnNoteGap = 10;
 constexpr float orbBelowMiddle = 4.0f;
+// The recordings Learn reads (the framework's own readers: the plug-in carries no codecs).
+constexpr const char* learnFileExtensions = "wav;wave;aif;aiff;aifc";
 } // namespace
 
 OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r)
@@ -87,10 +89,34 @@ void OlmaScreen::aimLearnAt (const LearnTarget& target)
         showLearn();
 }
 
+void OlmaScreen::learnFromFile (const juce::File& file)
+{
+    if (! learner.startFromFile (file))
+        learnNote.setText (learner.getProblem());
+    showLearn();
+}
+
+bool OlmaScreen::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File (files[0]).hasFileExtension (learnFileExtensions);
+}
+
+void OlmaScreen::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        learnFromFile (juce::File (files[0]));
+}
+
 void OlmaScreen::showLearn()
 {
     const bool finished = learner.update (processor.getEngineSampleRate());
-    if (learner.isListening())
+    if (learner.isLearningFromFile())
+    {
+        learnButton.setProgress (learner.getProgress(), "reading");
+        learnNote.setText ("Learning from " + learner.getFileName() + ": " + juce::String (juce::roundToInt (100.0f * learner.getProgress()))
+                           + " % read");
+    }
+    else if (learner.isListening())
     {
         learnButton.setProgress (learner.getProgress(), "listening");
         const auto heard = juce::roundToInt (learner.getProgress() * Learner::voiceSecondsToHear);
@@ -110,7 +136,11 @@ void OlmaScreen::showLearn()
     else
     {
         learnButton.setProgress (std::nullopt);
-        if (finished)
+        if (finished && learner.getProblem().isNotEmpty())
+        {
+            learnNote.setText (learner.getProblem());
+        }
+        else if (finished && learner.getResult().has_value())
         {
             const auto& result = *learner.getResult();
             juce::String text (result.outcomeText());

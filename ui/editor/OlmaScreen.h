@@ -17,7 +17,7 @@ struct EngineReadout;
 //
 // The screen itself is opaque: its kept picture holds the backdrop it stands on (its parent's
 // paint at its border and corners), so that nothing behind it ever repaints with it.
-class OlmaScreen : public juce::Component
+class OlmaScreen : public juce::Component, public juce::FileDragAndDropTarget
 {
 public:
     // Shows the settings of the processor and what `readout` publishes (the processor's engine's,
@@ -28,6 +28,11 @@ public:
     void tick();
     // Aims Learn at `target` (the session keeps it): from the next click, or from now if it listens.
     void aimLearnAt (const LearnTarget& target);
+    // Learns from a recorded voice instead of what the host plays (LEARN's menu, or a file
+    // dropped on the screen): read in the background, the ring showing how far, one undo step.
+    void learnFromFile (const juce::File&);
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -1,0 +1,69 @@
+#include "FileLearning.h"
+
+namespace
+{
+constexpr int chunkFrames = 32768;
+}
+
+std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, bool cleanGuard, juce::String& problem)
+{
+    // What the plug-in reads: the framework's own WAV and AIFF readers (it carries no codecs).
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        problem = file.existsAsFile() ? "Cannot read " + file.getFileName() + ": Learn takes WAV or AIFF files"
+                                      : "There is no file " + file.getFileName();
+        return nullptr;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->sampleRate < 8000.0 || reader->lengthInSamples <= 0)
+    {
+        problem = "Cannot learn from " + file.getFileName() + ": Learn takes a mono or stereo voice";
+        return nullptr;
+    }
+    return std::unique_ptr<FileLearning> (new FileLearning (std::move (reader), cleanGuard));
+}
+
+FileLearning::FileLearning (std::unique_ptr<juce::AudioFormatReader> r, bool cleanGuard)
+    : reader (std::move (r)), rate (reader->sampleRate), learning (rate, (int) reader->numChannels, cleanGuard)
+{
+    worker = std::thread ([this] { run(); });
+}
+
+FileLearning::~FileLearning()
+{
+    stop = true;
+    if (worker.joinable())
+        worker.join();
+}
+
+void FileLearning::run()
+{
+    const int channels = (int) reader->numChannels;
+    const auto length = reader->lengthInSamples;
+    juce::AudioBuffer<float> chunk (channels, chunkFrames);
+    bool whole = true;
+    for (juce::int64 start = 0; start < length && ! stop; start += chunkFrames)
+    {
+        const int n = (int) juce::jmin<juce::int64> (chunkFrames, length - start);
+        if (! reader->read (&chunk, 0, n, start, true, channels > 1))
+        {
+            whole = false;
+            break;
+        }
+        learning.add (chunk.getArrayOfReadPointers(), channels, n);
+        progress = (float) ((double) (start + n) / (double) length);
+    }
+    if (whole && ! stop)
+        measured = learning.measure();
+    done = true;
+}
+
+std::optional<LearnProposal> FileLearning::propose (const LearnTarget& target)
+{
+    if (! done || ! measured)
+        return std::nullopt;
+    return learning.propose (*measured, target);
+}
