@@ -85,7 +85,11 @@ TEST_F (Focus, AWindowThatGetsTheKeysGivesThemToTheEditor)
 {
     // As the standalone's window opens: the window has the keys, and passes them to the editor.
     ShownEditor shown (*processor);
-    pump (60);
+    // The display's focus events come late on a busy machine: a late one would hand the keys
+    // back to the editor after the Tab below. Waited for (up to 2 s), then given time to end.
+    for (int i = 0; i < 100 && ! (shown.window.getPeer()->isFocused() && shown.editor.hasKeyboardFocus (true)); ++i)
+        pump (20);
+    pump (200);
     ASSERT_TRUE (shown.window.getPeer()->isFocused());
     EXPECT_TRUE (shown.editor.hasKeyboardFocus (true)) << (focused() != nullptr ? typeid (*focused()).name() : "none");
     byHand::key (shown.window, juce::KeyPress::tabKey);
