@@ -65,7 +65,13 @@ const char* LearnProposal::outcomeText() const noexcept
 {
     switch (outcome)
     {
-        case Outcome::lifted: return "lifted to the target";
+        case Outcome::lifted:
+            // Said which, when only one of the two lifts.
+            if (presence > 0.0f && air <= 0.0f)
+                return "lifted to the target with Presence alone";
+            if (air > 0.0f && presence <= 0.0f)
+                return "lifted to the target with Air alone";
+            return "lifted to the target";
         case Outcome::alreadyBright: return "already bright: no lift needed";
         case Outcome::tooDark: return "too dark to reach the target: the most lift";
         case Outcome::nothingToLift: return "no voice in the 4-8 kHz bands: nothing to lift";
@@ -162,5 +168,9 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const LiftReach::Sum
 
     p.shortOfTargetDb = std::max (0.0f, target.balanceDb - p.predictedBalanceDb);
     p.outcome = p.shortOfTargetDb > 0.5f ? LearnProposal::Outcome::tooDark : LearnProposal::Outcome::lifted;
+    // No lift came nearer than none (a voice above the target whose air alone lies under it):
+    // nothing is lifted, and it says so rather than "lifted".
+    if (p.outcome == LearnProposal::Outcome::lifted && p.presence <= 0.0f && p.air <= 0.0f)
+        p.outcome = LearnProposal::Outcome::alreadyBright;
     return p;
 }

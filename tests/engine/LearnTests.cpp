@@ -154,3 +154,40 @@ TEST (Learn, NeverLiftsWhatIsNotThere)
             << VoiceBalance::bandCentresHz[(size_t) b] << " Hz: the hiss rose";
     EXPECT_GT (l.proposal.presence, 0.0f) << "the voice's own bands still get their lift";
 }
+
+TEST (Learn, TheOutcomeSaysWhatWasDone)
+{
+    // One voice against targets all around its own balance and air balance: whatever is set,
+    // "lifted" only when something lifts, and which, when only one of the two does.
+    Voice voice;
+    voice.slopeDb = 6.0;
+    const auto samples = voice.make (10.0);
+    const auto own = learn (samples).measured;
+    int lifted = 0, oneOnly = 0, none = 0;
+    for (const float balanceOffset : { -3.0f, -1.0f, 0.5f, 2.0f, 4.0f })
+        for (const float airOffset : { -4.0f, -1.5f, 0.0f, 1.5f, 4.0f })
+        {
+            const LearnTarget target { own.balanceDb + balanceOffset, own.airBalanceDb + airOffset };
+            const auto p = learn (samples, target);
+            const std::string text = p.outcomeText();
+            const auto label = std::to_string (balanceOffset) + " dB, air " + std::to_string (airOffset) + " dB: " + text;
+            if (p.presence <= 0.0f && p.air <= 0.0f)
+            {
+                ++none;
+                EXPECT_NE (p.outcome, LearnProposal::Outcome::lifted) << label;
+                EXPECT_EQ (text.find ("lifted"), std::string::npos) << label;
+            }
+            else if (p.outcome == LearnProposal::Outcome::lifted)
+            {
+                ++lifted;
+                const bool presenceOnly = p.air <= 0.0f, airOnly = p.presence <= 0.0f;
+                oneOnly += presenceOnly || airOnly;
+                EXPECT_EQ (text.find ("Presence alone") != std::string::npos, presenceOnly) << label;
+                EXPECT_EQ (text.find ("Air alone") != std::string::npos, airOnly) << label;
+            }
+        }
+    // The table reaches each kind of case.
+    EXPECT_GT (lifted, 0);
+    EXPECT_GT (oneOnly, 0);
+    EXPECT_GT (none, 0);
+}
