@@ -951,4 +951,13 @@ TEST_F (BatchRender, TheSeededGuardKnowsTheFileFirstPauseAndLongSpeechAlike)
     EXPECT_LT (laterPause, 1.0) << levels ("seeded/talk.wav.csv", 11.5, 13.8);
     EXPECT_NEAR (firstPause, laterPause, 1.0);
     EXPECT_GT (airGain ("host/talk.wav.csv", 0.2, 2.8), firstPause + 1.0) << "a host's guard has not found the floor in the first pause";
+
+    // Learn, which reads the whole file anyway, seeds the guard too: its first pause is guarded
+    // like its later ones (Air set after it, as the readout shows the air shelf's gain).
+    const auto learned = run ({ "talk.wav", "--out-dir", "learned", "--learn", "--set", "air=100", "--readout" });
+    ASSERT_EQ (learned.exitCode, 0) << learned.output;
+    const double learnedFirst = airGain ("learned/talk.wav.csv", 0.2, 2.8), learnedLater = airGain ("learned/talk.wav.csv", 11.5, 13.8);
+    EXPECT_GT (airGain ("learned/talk.wav.csv", 5.0, 9.0), 6.0) << learned.output;
+    EXPECT_LT (learnedFirst, 1.0) << levels ("learned/talk.wav.csv", 0.2, 2.8);
+    EXPECT_NEAR (learnedFirst, learnedLater, 1.0);
 }

@@ -220,9 +220,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             throw RenderError { "stopped" };
     };
 
-    // The guard's floor from the whole file, read first; the render reads it again.
+    // The guard's floor from the whole file, read first; the render reads it again. Learn, which
+    // reads the whole file anyway, always has it: the first pause is guarded like every other.
     std::optional<FloorTrack> floors;
-    if (job.seedGuard)
+    if (job.seedGuard || job.learn)
     {
         floors.emplace (*reader, chunkFrames, stop);
         reader = openInput (job.input);
