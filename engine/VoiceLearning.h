@@ -22,8 +22,6 @@ public:
     // The proposal for what was heard, as measured by `measured` (the last measure()).
     LearnProposal propose (const VoiceBalance::Measure& measured, const LearnTarget&) const;
 
-    double getSampleRate() const noexcept { return rate; }
-
 private:
     double rate;
     VoiceBalance balance;

@@ -1,5 +1,6 @@
 #include "Learner.h"
 
+#include "parameters/ParameterCodec.h"
 #include "parameters/ParameterValues.h"
 #include "parameters/Parameters.h"
 
@@ -8,14 +9,6 @@ namespace
 constexpr int readFrames = 4096;
 // The voice heard so far is measured this often (in seconds of audio): the progress and the trace.
 constexpr double measureEverySeconds = 0.25;
-
-juce::RangedAudioParameter* parameterWithID (juce::AudioProcessor& processor, const char* id)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-            return ranged;
-    return nullptr;
-}
 } // namespace
 
 Learner::Learner (juce::AudioProcessor& p, CaptureRing& c, EditHistory& h) : processor (p), capture (c), history (h)
@@ -38,7 +31,7 @@ void Learner::aimAt (const LearnTarget& t)
 
 bool Learner::cleanGuardIsOn() const
 {
-    const auto* clean = parameterWithID (processor, parameterIds::clean);
+    const auto* clean = parameterCodec::find (processor, parameterIds::clean);
     return clean == nullptr || clean->getValue() > 0.5f;
 }
 
@@ -147,7 +140,7 @@ void Learner::apply (const LearnProposal& proposal)
     const auto& parameters = processor.getParameters();
     for (const auto& [id, value] : { std::pair { parameterIds::presence, proposal.presence }, { parameterIds::air, proposal.air },
                                      { parameterIds::silk, proposal.silk } })
-        if (auto* p = parameterWithID (processor, id))
+        if (auto* p = parameterCodec::find (processor, id))
             values[(size_t) parameters.indexOf (p)] = p->convertTo0to1 (100.0f * value);
 
     const EditHistory::Step step (history, "Learn");
