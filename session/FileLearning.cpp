@@ -3,14 +3,31 @@
 namespace
 {
 constexpr int chunkFrames = 32768;
+
+// What the plug-in reads: the framework's own WAV and AIFF readers (it carries no codecs).
+struct Readers : juce::AudioFormatManager
+{
+    Readers()
+    {
+        registerFormat (new juce::WavAudioFormat(), true);
+        registerFormat (new juce::AiffAudioFormat(), false);
+    }
+};
+} // namespace
+
+juce::String FileLearning::wildcard()
+{
+    return Readers().getWildcardForAllFormats();
+}
+
+bool FileLearning::takesName (const juce::File& file)
+{
+    return Readers().findFormatForFileExtension (file.getFileExtension()) != nullptr;
 }
 
 std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, bool cleanGuard, juce::String& problem)
 {
-    // What the plug-in reads: the framework's own WAV and AIFF readers (it carries no codecs).
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    Readers formats;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {

@@ -17,6 +17,9 @@ class FileLearning
 public:
     // Opens `file` and starts; `problem` says why not when it cannot be read (then nothing starts).
     static std::unique_ptr<FileLearning> start (const juce::File& file, bool cleanGuard, juce::String& problem);
+    // The files it reads, by their names ("*.wav;*.aiff;..."), and whether `file` is named as one.
+    static juce::String wildcard();
+    static bool takesName (const juce::File& file);
     ~FileLearning();
 
     // How much of the file has been read, 0..1.

@@ -277,7 +277,7 @@ juce::PopupMenu OlmaContent::buildGearMenu (const juce::String& websiteUrl)
 
 void OlmaContent::chooseLearnFile()
 {
-    learnFileChooser = std::make_unique<juce::FileChooser> ("Learn from a recorded voice", juce::File(), "*.wav;*.wave;*.aif;*.aiff;*.aifc");
+    learnFileChooser = std::make_unique<juce::FileChooser> ("Learn from a recorded voice", juce::File(), FileLearning::wildcard());
     juce::Component::SafePointer<OlmaContent> self (this);
     learnFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                    [self] (const juce::FileChooser& chooser)

@@ -13,8 +13,6 @@ const juce::Rectangle<int> curvePanel { 26, 110, 300, 150 };  // and the guard's
 const juce::Rectangle<int> learnArea { 26, 272, 300, 28 };     // under the curve: the button, then its note
 constexpr int learnButtonWidth = 104, learnNoteGap = 10;
 constexpr float orbBelowMiddle = 4.0f;
-// The recordings Learn reads (the framework's own readers: the plug-in carries no codecs).
-constexpr const char* learnFileExtensions = "wav;wave;aif;aiff;aifc";
 } // namespace
 
 OlmaScreen::OlmaScreen (OlmaProcessor& p, const EngineReadout& r)
@@ -98,7 +96,7 @@ void OlmaScreen::learnFromFile (const juce::File& file)
 
 bool OlmaScreen::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && juce::File (files[0]).hasFileExtension (learnFileExtensions);
+    return files.size() == 1 && FileLearning::takesName (juce::File (files[0]));
 }
 
 void OlmaScreen::filesDropped (const juce::StringArray& files, int, int)
