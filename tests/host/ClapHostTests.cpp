@@ -2,6 +2,7 @@
 // and factory, the plug-in's description, its parameters, its audio against the offline
 // renderer's, its state, and its audio thread.
 #include "realtime/AllocationCounter.h"
+#include "support/AudioDifference.h"
 #include "support/PluginUnderTest.h"
 #include "support/RenderedByTheRenderer.h"
 #include "support/TempDocuments.h"
@@ -241,16 +242,6 @@ struct ClapHost : TempDocuments
         ASSERT_NE (library().factory, nullptr) << "no CLAP entry or plug-in factory";
     }
 
-    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return INFINITY;
-        float d = 0;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return d;
-    }
 };
 
 // The parameters as a CLAP host stores them: IDs that never change (sessions hold them).

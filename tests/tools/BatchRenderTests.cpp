@@ -1,5 +1,6 @@
 // ziv-olma-render's batch form on real files and folders, as a user runs it.
 #include "processor/OlmaProcessor.h"
+#include "support/AudioDifference.h"
 #include "support/ProcessorRender.h"
 #include "support/TempDocuments.h"
 #include "support/TestVoice.h"
@@ -91,16 +92,6 @@ struct BatchRender : TempDocuments
         return processorRender (read (input), open (input)->sampleRate, 512);
     }
 
-    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return 1e9f;
-        float d = 0;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return d;
-    }
 
     // The files below `folder` whose bytes differ from those of the same name below `reference`,
     // or are missing there.
@@ -169,7 +160,7 @@ TEST_F (BatchRender, KeepsEachInputsFormatRateChannelsAndDepthAndTheTree)
         EXPECT_EQ ((int) reader->numChannels, c.channels) << c.input;
         EXPECT_EQ ((int) reader->bitsPerSample, c.bits) << c.input;
         EXPECT_EQ (reader->lengthInSamples, 9000) << c.input;
-        EXPECT_LE (maxDifference (read (output), expected (input)), c.tolerance) << c.input;
+        EXPECT_LE (largestDifference (read (output), expected (input)), c.tolerance) << c.input;
         EXPECT_TRUE (result.output.contains ("rendered  " + input.getRelativePathFrom (documents)))
             << result.output;
     }

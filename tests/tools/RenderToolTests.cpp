@@ -1,5 +1,6 @@
 // Runs the built ziv-olma-render on real files, as a user would.
 #include "processor/OlmaProcessor.h"
+#include "support/AudioDifference.h"
 #include "support/ParameterSnapshot.h"
 #include "support/ProcessorRender.h"
 #include "support/ShortTermLoudness.h"
@@ -75,14 +76,6 @@ struct RenderTool : TempDocuments
         return processorRender (std::move (input), rate, block, setUp);
     }
 
-    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        float d = 0;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                d = std::max (d, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return d;
-    }
 };
 } // namespace
 
@@ -105,7 +98,7 @@ TEST_F (RenderTool, RendersLikeAHostWithPresetAndSets)
         trim->setValueNotifyingHost (trim->convertTo0to1 (-3.5f));
         p.parameters.getParameter ("clean")->setValueNotifyingHost (0.0f);
     });
-    EXPECT_EQ (maxDifference (rendered, expected), 0.0f);  // 32-bit float: exact
+    EXPECT_EQ (largestDifference (rendered, expected), 0.0f);  // 32-bit float: exact
 }
 
 TEST_F (RenderTool, WritesEveryOutputFormatFromEveryInputFormat)
@@ -127,7 +120,7 @@ TEST_F (RenderTool, WritesEveryOutputFormatFromEveryInputFormat)
         ASSERT_EQ (rendered.getNumChannels(), c.channels) << c.out;
         ASSERT_EQ (rendered.getNumSamples(), 12345) << c.out;
         const auto expected = expectedRender (readAudio (input), c.rate, 512, [] (OlmaProcessor& p) { p.setCurrentProgram (7); });
-        EXPECT_LE (maxDifference (rendered, expected), c.tolerance) << c.out;
+        EXPECT_LE (largestDifference (rendered, expected), c.tolerance) << c.out;
     }
 }
 
@@ -191,7 +184,7 @@ TEST_F (RenderTool, TakesAUserPresetByTheNameTheEditorShows)
         const auto result = run ({ input.getFullPathName(), out.getFullPathName(), "--preset", preset });
         ASSERT_EQ (result.exitCode, 0) << result.output;
         const auto expected = expectedRender (readAudio (input), 48000, 512, [] (OlmaProcessor& p) { setReal (p.parameters, "air", 93.5f); });
-        EXPECT_EQ (maxDifference (readAudio (out), expected), 0.0f) << preset;
+        EXPECT_EQ (largestDifference (readAudio (out), expected), 0.0f) << preset;
     }
 
     // Names it cannot find, and a folder where a file belongs: said plainly, nothing written.
@@ -332,7 +325,7 @@ TEST_F (RenderTool, ListenAndLevelMatchOnTheDemoVoice)
         }
         EXPECT_GT (differenceWithout, 3.0) << preset << ": without Level Match the comparison is not at equal loudness";
         // Without it, Bypass is the input as before (up to the mid/side round trip's last bit).
-        EXPECT_LT (maxDifference (bypassed, dry), 1e-7f) << preset;
+        EXPECT_LT (largestDifference (bypassed, dry), 1e-7f) << preset;
 
         // Listen: what the preset adds, so that with the input at the output gain it is the processed output.
         const float gain = juce::Decibels::decibelsToGain (4.0f);
@@ -384,7 +377,7 @@ TEST_F (RenderTool, LearnProposesAndRendersEachVoiceToTheTarget)
     // --set still overrides what was learned.
     const auto noAir = file ("no-air.wav");
     ASSERT_EQ (run ({ input.getFullPathName(), noAir.getFullPathName(), "--learn", "--set", "air=0", "--set", "presence=0" }).exitCode, 0);
-    EXPECT_LT (maxDifference (readAudio (noAir), readAudio (input)), 0.02f) << "no lift left";
+    EXPECT_LT (largestDifference (readAudio (noAir), readAudio (input)), 0.02f) << "no lift left";
 
     // A target of its own, the report, and the plot.
     ASSERT_EQ (run ({ input.getFullPathName(), "--out-dir", file ("out").getFullPathName(), "--learn", "--target", "-5",
