@@ -159,7 +159,7 @@ void OlmaProcessor::getStateInformation (juce::MemoryBlock& destination)
     session.stateForSave ([this, &destination] (const AbSlots::ForSave& slots)
     {
         auto state = parameters.copyState();
-        state.setProperty (presetProperty, *slots.presetName, nullptr);
+        state.setProperty (presetProperty, slots.presetName, nullptr);
         state.setProperty (versionProperty, product::version, nullptr);
         state.appendChild (slots.slots, nullptr);  // the live tree never holds the slots (a restore takes them out)
 

@@ -72,7 +72,7 @@ void AbSlots::change (Snapshot slots, const std::vector<float>& live, const Pres
 void AbSlots::stateForSave (const std::function<void (const ForSave&)>& write) const
 {
     const juce::ScopedLock l (lock);
-    write ({ toStateLocked(), changingLive, changingPreset });
+    write ({ toStateLocked(), changingLive, changingPreset.value_or (presets.getNameForState()) });
 }
 
 void AbSlots::flip()

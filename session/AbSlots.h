@@ -51,13 +51,13 @@ public:
     void change (Snapshot slots, const std::vector<float>& live, const PresetManager::Selection& preset,
                  const std::function<bool (int index)>& include);
 
-    // What a save writes, read at one moment: the slots' state, and while a change is under way,
-    // the live values and preset name it is setting (which then stand for the parameters).
+    // What a save writes, read at one moment: the slots' state, the preset's name, and while a
+    // change is under way, the live values it is setting (which then stand for the parameters).
     struct ForSave
     {
         juce::ValueTree slots;
         std::optional<std::vector<float>> liveValues;
-        std::optional<juce::String> presetName;
+        juce::String presetName;  // the change's under way, else the one a state records now
     };
     // Calls `write` with that, while no change can start or end.
     void stateForSave (const std::function<void (const ForSave&)>& write) const;

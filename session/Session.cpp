@@ -30,13 +30,7 @@ void Session::copyShownSlotToOther()
 
 void Session::stateForSave (const std::function<void (const AbSlots::ForSave&)>& write) const
 {
-    slots.stateForSave ([this, &write] (const AbSlots::ForSave& s)
-    {
-        auto named = s;
-        if (! named.presetName.has_value())
-            named.presetName = manager.getNameForState();
-        write (named);
-    });
+    slots.stateForSave (write);
 }
 
 void Session::restore (const juce::ValueTree& slotsState, const std::function<void()>& setParameters, const juce::String& presetName)

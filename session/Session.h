@@ -36,8 +36,8 @@ public:
     CaptureRing& getLearnCapture() noexcept { return learnCapture; }
     // The preset's name as a saved state records it (any thread).
     juce::String getPresetNameForState() const { return manager.getNameForState(); }
-    // Calls `write` with the slots' state and, while a change is under way, the values and preset
-    // name it is setting, at one moment (any thread). The preset name is always given.
+    // Calls `write` with the slots' state, the preset's name and, while a change is under way, the
+    // values it is setting, at one moment (any thread).
     void stateForSave (const std::function<void (const AbSlots::ForSave&)>& write) const;
     // Restores a state (any thread): its slots, then its parameters (`setParameters`), then its
     // preset's name; the preset's bookkeeping and a fresh history follow on the message thread.
