@@ -315,6 +315,19 @@ TEST_F (BatchRender, IntegerOutputsAreDitheredAndClipsCounted)
     EXPECT_GT (correlation, 0.0);  // the tone is still in there
     EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
 
+    // The one-file form is a batch of one: its integer output gets the same dither, seeded by the
+    // input as given, so it is the batch's file byte for byte (it used to be rounded undithered).
+    ASSERT_EQ (run ({ "quiet.wav", "alone.flac", "--set", "bypass=1" }).exitCode, 0);
+    ASSERT_EQ (run ({ "quiet.wav", "--out-dir", "batch", "--format", "flac24", "--set", "bypass=1" }).exitCode, 0);
+    juce::MemoryBlock alone, batched;
+    ASSERT_TRUE (file ("alone.flac").loadFileAsData (alone) && file ("batch/quiet.flac").loadFileAsData (batched));
+    EXPECT_TRUE (alone == batched);
+    const auto aloneAudio = read (file ("alone.flac"));
+    int notRounded = 0;
+    for (int i = 0; i < length; ++i)
+        notRounded += aloneAudio.getSample (0, i) * 8388608.0f != std::round (dry.getSample (0, i) * 8388608.0f) ? 1 : 0;
+    EXPECT_GT (notRounded, length / 4);
+
     // +12 dB on a loud input overloads 16 bits: the clips are counted and reported.
     write ("loud.wav", 2, 48000, 4800, 16, 3.0f);
     result = run ({ "loud.wav", "--out-dir", "out", "--format", "wav16", "--set", "trim=12", "--set", "mix=0" });

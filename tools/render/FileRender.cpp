@@ -1,21 +1,14 @@
 #include "FileRender.h"
 
 #include "AudioFileCheck.h"
-#include "Dither.h"
 #include "BalancePlot.h"
+#include "InputBitrate.h"
 #include "KeptAudio.h"
 #include "Loudness.h"
-#include "FloorTrack.h"
-#include "InputBitrate.h"
-#include "ReadoutPlot.h"
+#include "OutputWriter.h"
+#include "PendingFile.h"
+#include "RenderSinks.h"
 
-#include "common/Numbers.h"
-#include "common/SafeWrite.h"
-#include "parameters/ParameterCodec.h"
-#include "parameters/Parameters.h"
-#include "SndfileAudio.h"
-
-#include <cstdio>
 #include <limits>
 
 namespace
@@ -27,71 +20,94 @@ constexpr int maxLossyWrites = 4;
 constexpr double deliveredWithinLu = 0.1;
 constexpr double lossyMarginDb = 0.05;
 
-void applyPreset (OlmaProcessor& processor, const juce::String& preset)
+// Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls into
+// the file system than one per host block, and small enough that a chunk, its copy and the
+// measures' buffers stay in the processor's cache between their passes.
+int chunkFramesFor (int blockSize) { return juce::jmax (1, 4096 / blockSize) * blockSize; }
+
+void throwIfStopped (const std::atomic<bool>* stop)
 {
-    auto& manager = processor.getSession().getPresets();
-    for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
-        if (manager.getFactoryPresetName (i) == preset)
-            return manager.applyFactoryPreset (i);
-
-    // A .zivp file by its path; else a user preset by its name, as the editor's menu shows it.
-    auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
-    if (! file.existsAsFile() && ! preset.endsWithIgnoreCase (PresetManager::fileExtension))
-        file = manager.getUserPresetFile (preset);
-    if (file.existsAsFile())
-    {
-        if (! manager.loadUserPreset (file))
-            throw RenderError { "'" + file.getFullPathName() + "' is not a ZIV-OLMA preset file" };
-        return;
-    }
-
-    juce::StringArray names;
-    for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
-        names.add ("\"" + manager.getFactoryPresetName (i) + "\"");
-    juce::StringArray mine;
-    for (const auto& f : manager.getUserPresetFiles())
-        mine.add ("\"" + f.getFileNameWithoutExtension() + "\"");
-    throw RenderError { "unknown preset '" + preset + "' (factory presets: " + names.joinIntoString (", ")
-                        + (mine.isEmpty() ? juce::String ("; no user presets in ") : "; user presets: " + mine.joinIntoString (", ") + " in ")
-                        + manager.getPresetsFolder().getFullPathName() + ")" };
+    if (stop != nullptr && stop->load())
+        throw RenderError { "stopped" };
 }
 
-void applySet (OlmaProcessor& processor, const juce::String& id, double value)
+// The output's format: the one asked for, or the input's own sample format in the container its
+// name gives. --bitrate is for the MP3 and Opus outputs; without it, an output of the input's own
+// codec keeps the input's bitrate (nothing gained by more).
+OutputFormat outputFormatFor (const FileRender& job, const AudioFileReader& reader)
 {
-    auto* parameter = parameterCodec::find (processor, id);
-    if (parameter == nullptr)
-        throw RenderError { "unknown parameter '" + id + "' (parameters: " + parameterCodec::allIds (processor).joinIntoString (", ") + ")" };
-    const auto set = parameterCodec::fromReal (*parameter, value);
-    if (! set.has_value() || set->outOfRange)
+    auto format = job.format.value_or (OutputFormat::like (reader.kind, job.container));
+    if (format.hasBitrate())
     {
-        const auto& range = parameter->getNormalisableRange();
-        throw RenderError { "'" + id + "' must lie in " + juce::String (range.start) + ".." + juce::String (range.end)
-                            + ", not " + juce::String (value) };
+        if (job.bitrateKbps > 0)
+            format.bitrateKbps = job.bitrateKbps;
+        else if (const int coded = reader.family == format.family() ? codedBitrateKbps (job.input, reader.family) : 0; coded > 0)
+            format.bitrateKbps = format.nearestOfferedBitrate (coded, reader.sampleRate, reader.channels);
+        format.bitrateKbps = format.effectiveBitrateKbps (reader.channels);
     }
-    parameter->setValueNotifyingHost (set->normalised);
+    return format;
 }
 
-// A file written beside its target and moved into place only once proven (see SafeWrite).
-class PendingFile
+void prepareProcessor (OlmaProcessor& processor, int channels, double rate, int blockSize)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        throw RenderError { "the processor refused a " + juce::String (channels) + "-channel layout" };
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+}
+
+// The input's samples at its own full scale, counted as read and, where the enhancement is kept
+// for a second pass, remembered frame by frame and channel by channel.
+class InputFullScale
 {
 public:
-    explicit PendingFile (const juce::File& target) : file (target)
+    InputFullScale (const SampleKind& kind, int channelCount)
+        : level (InputLevels::fullScaleOf (kind.bits, kind.isFloat || kind.lossy)), channels (channelCount) {}
+
+    float fullScale() const noexcept { return level; }
+
+    void remember (juce::int64 frames) { where.assign ((size_t) (frames * channels), false); }
+
+    // The input's chunk starting at `start`; returns how many of its samples stand at full scale.
+    juce::int64 add (const juce::AudioBuffer<float>& chunk, int frames, juce::int64 start)
     {
-        if (! file.openedOk())
-            throw RenderError { file.getError() };
+        juce::int64 count = 0;
+        // Looked at sample by sample only where the chunk reaches full scale at all.
+        for (int ch = 0; ch < channels; ++ch)
+            if (chunk.getMagnitude (ch, 0, frames) >= level)
+                for (int i = 0; i < frames; ++i)
+                    if (std::abs (chunk.getSample (ch, i)) >= level)
+                    {
+                        if (! where.empty())
+                            where[(size_t) ((start + i) * channels + ch)] = true;
+                        ++count;
+                    }
+        return count;
     }
 
-    juce::FileOutputStream& stream() { return *file.stream(); }
-    juce::File handOverFile() { return file.handOverFile(); }
-
-    void commit (const std::function<juce::Result (const juce::File&)>& verify = {})
-    {
-        if (const auto result = file.commit (verify); result.failed())
-            throw RenderError { result.getErrorMessage() };
-    }
+    // For the second pass over the kept enhancement, from frame `start` on.
+    InputLevels remembered (juce::int64 start) const { return { nullptr, level, &where, channels, start }; }
 
 private:
-    SafeWrite file;
+    float level;
+    int channels;
+    std::vector<bool> where;
+};
+
+// The enhancement kept for a loudness to deliver: made and measured in a first pass, the input's
+// own measures beside it.
+struct KeptEnhancement
+{
+    std::unique_ptr<KeptAudio> audio;
+    LoudnessGain delivery;
+    double roomDb = 0.0;  // the gain at which the enhancement's own samples would reach full scale
+    double inputLufs = 0.0, inputPeakDb = 0.0;
+    juce::int64 fullScaleIn = 0;
 };
 
 // The audio as it landed, read back through the same strict check as every input: complete, and
@@ -117,29 +133,8 @@ juce::Result verifyAudio (const juce::File& written, const juce::File& target, c
                        + juce::String (rate) + " Hz were written");
     return juce::Result::ok();
 }
+
 } // namespace
-
-void applyRenderSettings (OlmaProcessor& processor, const RenderSettings& settings)
-{
-    applyRenderPreset (processor, settings);
-    for (const auto& [id, value] : settings.sets)
-        applySet (processor, id, value);
-}
-
-void applyRenderPreset (OlmaProcessor& processor, const RenderSettings& settings)
-{
-    if (settings.preset.isNotEmpty())
-        applyPreset (processor, settings.preset);
-}
-
-bool cleanGuardOn (OlmaProcessor& processor, const std::vector<std::pair<juce::String, double>>& sets)
-{
-    for (auto it = sets.rbegin(); it != sets.rend(); ++it)
-        if (it->first == parameterIds::clean)
-            return it->second > 0.5;
-    const auto* clean = parameterCodec::find (processor, parameterIds::clean);
-    return clean == nullptr || clean->getValue() > 0.5f;
-}
 
 bool sameFile (const juce::File& a, const juce::File& b)
 {
@@ -155,70 +150,23 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
     // The preset is the processor's already; Learn, then the --set values, each once, in that order.
-    std::optional<LearnProposal> learned;
-    if (job.learn)
-    {
-        learned = learnFromFile (job.input, cleanGuardOn (processor, job.sets), *job.learn);
-        if (learned->setsValues())
-        {
-            applySet (processor, parameterIds::presence, 100.0 * learned->presence);
-            applySet (processor, parameterIds::air, 100.0 * learned->air);
-            applySet (processor, parameterIds::silk, 100.0 * learned->silk);
-        }
-    }
-    for (const auto& [id, value] : job.sets)
-        applySet (processor, id, value);
+    const auto learned = applyInputSettings (processor, job.input, job.learn, job.sets);
 
     auto reader = openInput (job.input);
     const int channels = reader->channels;
     const double rate = reader->sampleRate;
     const auto length = reader->frames;
-    auto format = job.format.value_or (OutputFormat::like (reader->kind, job.container));
-    // --bitrate is for the MP3 and Opus outputs of a batch; its other outputs have none. Without
-    // it, an output of the input's own codec keeps the input's bitrate (nothing gained by more).
-    if (format.container == OutputFormat::Container::mp3 || format.container == OutputFormat::Container::opus)
-    {
-        if (job.bitrateKbps > 0)
-            format.bitrateKbps = job.bitrateKbps;
-        else if (const int coded = reader->family == format.family() ? codedBitrateKbps (job.input, reader->family) : 0; coded > 0)
-            format.bitrateKbps = format.nearestOfferedBitrate (coded, rate, channels);
-        format.bitrateKbps = format.effectiveBitrateKbps (channels);
-    }
-
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        throw RenderError { "the processor refused a " + juce::String (channels) + "-channel layout" };
-
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
-
-    // Everything goes to temporary files first: a failure never leaves half a file behind.
+    const auto format = outputFormatFor (job, *reader);
     if (const auto refused = format.refusal (length, channels, rate))
         throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
+    prepareProcessor (processor, channels, rate, blockSize);
+    const int chunkFrames = chunkFramesFor (blockSize);
+
+    // Everything goes to temporary files first: a failure never leaves half a file behind.
     std::optional<metadata::Carrier> carried;
     if (job.keepMetadata)
         carried.emplace (job.input, reader->family, reader->chunks, format, rate, channels);
     PendingFile audio (job.output);
-
-    std::unique_ptr<PendingFile> readout;
-    if (job.readout != juce::File())
-    {
-        readout = std::make_unique<PendingFile> (job.readout);
-        readout->stream() << "block,airGainDb,levelDb,guardThresholdDb\n";
-    }
-    // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls
-    // into the file system than one per host block, and small enough that a chunk, its copy and
-    // the measures' buffers stay in the processor's cache between their passes.
-    const int chunkFrames = juce::jmax (1, 4096 / blockSize) * blockSize;
-    const auto checkStop = [stop]
-    {
-        if (stop != nullptr && stop->load())
-            throw RenderError { "stopped" };
-    };
 
     // The guard's floor from the whole file, read first; the render reads it again. Learn, which
     // reads the whole file anyway, always has it: the first pause is guarded like every other.
@@ -229,117 +177,75 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         reader = openInput (job.input);
     }
 
-    const auto blocks = (length + blockSize - 1) / blockSize;
-    std::unique_ptr<ReadoutPlot> plot;
+    // What hears the enhancement as it is made.
+    Enhancement enhancement (processor, blockSize, floors ? &*floors : nullptr);
+    AirGainTally air;
+    enhancement.addSink (air);
+    std::optional<ReadoutCsv> readout;
+    if (job.readout != juce::File())
+        enhancement.addSink (readout.emplace (job.readout));
+    std::optional<ReadoutPlotSink> plot;
     if (job.plot != juce::File())
-        plot = std::make_unique<ReadoutPlot> (blocks, (double) blockSize / rate, job.output.getFileName());
-
-    RenderedFile result { (double) length / rate, {}, 0, format, rate, channels, std::nullopt, learned, std::nullopt };
-    std::optional<VoiceBalance> outputBalance;
-    std::vector<float> mid;
+        enhancement.addSink (plot.emplace ((length + blockSize - 1) / blockSize, (double) blockSize / rate, job.output.getFileName()));
+    std::optional<BalanceSink> outputBalance;
     if (learned)
-        outputBalance.emplace (rate);
-    double airSum = 0.0, airMax = -std::numeric_limits<double>::infinity();
-    juce::MidiBuffer midi;
-    juce::int64 block = 0;
+        enhancement.addSink (outputBalance.emplace (rate));
 
-    // The enhancement of one chunk, block by block as a host plays it, with what it did.
-    const auto enhance = [&] (juce::AudioBuffer<float>& chunk, int chunkLength)
-    {
-        for (int offset = 0; offset < chunkLength; offset += blockSize, ++block)
-        {
-            const int n = juce::jmin (blockSize, chunkLength - offset);
-            juce::AudioBuffer<float> view (chunk.getArrayOfWritePointers(), channels, offset, n);
-            if (floors)
-                processor.setKnownFloorDb (floors->floorAt (block * blockSize));
-            processor.processBlock (view, midi);
-
-            const auto& r = processor.getReadout();
-            if (readout != nullptr)
-            {
-                // Written as "%.9g" writes in the "C" locale, whatever the process's locale is.
-                const auto line = std::to_string (block) + "," + numbers::general (r.airGainDb.load(), 9) + ","
-                                  + numbers::general (r.levelDb.load(), 9) + "," + numbers::general (r.guardThresholdDb.load(), 9) + "\n";
-                readout->stream().write (line.data(), line.size());
-            }
-            if (plot != nullptr)
-                plot->add (block, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
-            const double air = (double) r.airGainDb.load();
-            airSum += air;
-            airMax = std::max (airMax, air);
-        }
-        // The balance is the same at any gain: measured on the enhancement itself.
-        if (outputBalance)
-            outputBalance->addMid (chunk.getArrayOfReadPointers(), channels, chunkLength, mid);
-    };
+    RenderedFile result;
+    result.seconds = (double) length / rate;
+    result.format = format;
+    result.sampleRate = rate;
+    result.channels = channels;
+    result.learned = learned;
+    InputFullScale inputFullScale (reader->kind, channels);
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the
     // output (its floats, planar per chunk), then one gain for the whole file.
-    std::unique_ptr<KeptAudio> enhanced;
-    std::optional<LoudnessGain> delivery;
-    double enhancedRoomDb = 0.0;  // the gain at which the enhancement's own samples would reach full scale
-    double enhancedInputLufs = 0.0, enhancedInputPeakDb = 0.0;  // the input's, measured beside it
-    std::vector<bool> inputAtFullScale;  // frame by frame, channel by channel, beside the kept enhancement
-    const float inputFullScale = InputLevels::fullScaleOf (reader->kind.bits, reader->kind.isFloat || reader->kind.lossy);
+    std::optional<KeptEnhancement> kept;
     if (job.loudness)
     {
-        enhanced = std::make_unique<KeptAudio> (length, channels, job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
-        if (enhanced->getError().isNotEmpty())
-            throw RenderError { enhanced->getError() };
+        auto& k = kept.emplace();
+        k.audio = std::make_unique<KeptAudio> (length, channels, job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
+        if (k.audio->getError().isNotEmpty())
+            throw RenderError { k.audio->getError() };
+        const auto failed = RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
         RenderLoudness measure (channels, rate);
         PeakMeter peaks (channels, rate, true), peaksIn (channels, rate, false);
         InputChunks input (*reader, chunkFrames);
         auto& chunk = input.buffer();
         juce::AudioBuffer<float> inputCopy;
-        inputAtFullScale.assign ((size_t) (length * channels), false);
+        inputFullScale.remember (length);
         while (true)
         {
-            checkStop();
+            throwIfStopped (stop);
             if (! input.next())
                 break;
             const int n = input.length();
             inputCopy.makeCopyOf (chunk, true);
             peaksIn.add (chunk, n);
-            // Looked at sample by sample only where the chunk reaches full scale at all.
-            for (int ch = 0; ch < channels; ++ch)
-                if (chunk.getMagnitude (ch, 0, n) >= inputFullScale)
-                    for (int i = 0; i < n; ++i)
-                        if (std::abs (chunk.getSample (ch, i)) >= inputFullScale)
-                        {
-                            inputAtFullScale[(size_t) ((input.start() + i) * channels + ch)] = true;
-                            ++result.fullScaleIn;
-                        }
-            enhance (chunk, n);
+            k.fullScaleIn += inputFullScale.add (chunk, n, input.start());
+            enhancement.process (chunk, n);
             measure.add (inputCopy, chunk, n);
             peaks.add (chunk, n);
-            if (! enhanced->append (chunk, n))
-                throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
+            if (! k.audio->append (chunk, n))
+                throw failed;
             if (progress)
                 progress ((input.start() + n) / 2, length);
         }
-        if (! enhanced->finish())
-            throw RenderError { "writing beside '" + job.output.getFullPathName() + "' failed (the disk may be full)" };
-        delivery = loudnessGainFor (*job.loudness, channels, measure.outputLufs(), peaks.truePeakDb());
-        enhancedRoomDb = -peaks.samplePeakDb() - lossyMarginDb;
-        enhancedInputLufs = measure.inputLufs();
-        enhancedInputPeakDb = peaksIn.samplePeakDb();
+        if (! k.audio->finish())
+            throw failed;
+        k.delivery = loudnessGainFor (*job.loudness, channels, measure.outputLufs(), peaks.truePeakDb());
+        k.roomDb = -peaks.samplePeakDb() - lossyMarginDb;
+        k.inputLufs = measure.inputLufs();
+        k.inputPeakDb = peaksIn.samplePeakDb();
     }
 
     // The output: the enhancement as it comes (or as kept, at the delivery's gain), prepared for
-    // its format and measured as written. A lossy output whose decoded true peak crosses the
-    // ceiling is encoded again with that much less gain.
+    // its format and measured as written.
     const auto written = audio.handOverFile();
     const auto writeOutput = [&] (double gainDb)
     {
-        juce::String whyNot;
-        auto writer = sndfileAudio::create (written, format.encoding (channels), rate, channels, length, whyNot,
-                                            carried ? carried->reservation() : 0);
-        if (writer == nullptr)
-            throw RenderError { "cannot write " + juce::String (channels) + " channels at " + juce::String (rate) + " Hz as "
-                                + format.describe() + ": " + whyNot };
-        std::optional<TpdfDither> dither;
-        if (! format.isFloat && job.dither)
-            dither.emplace (format.bits, job.ditherSeed);
+        OutputWriter writer (written, job.output, format, channels, rate, length, job.ditherSeed, carried ? carried->reservation() : 0);
         // The input's side was measured with the enhancement when it was kept.
         std::optional<RenderLoudness> loudness;
         std::optional<PeakMeter> peaksIn, peaksOut;
@@ -347,44 +253,41 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         {
             loudness.emplace (channels, rate);
             peaksOut.emplace (channels, rate, true);
-            if (! delivery)
+            if (! kept)
                 peaksIn.emplace (channels, rate, false);
         }
-        result.clips = {};
-        // The chunk as read, beside the output: its measures and its own clipping; or, from the
-        // kept enhancement, where the input stood at full scale.
+        // The chunk as read, beside the output: its measures and its own clipping; or the kept
+        // enhancement, with where the input stood at full scale.
         juce::AudioBuffer<float> inputCopy;
-        InputLevels inputLevels { &inputCopy, inputFullScale };
         std::optional<InputChunks> input;
-        std::optional<KeptAudio::Reader> kept;
+        std::optional<KeptAudio::Reader> keptReader;
         juce::AudioBuffer<float> keptChunk;
-        if (delivery)
+        if (kept)
         {
-            inputLevels = { nullptr, inputFullScale, &inputAtFullScale, channels };
-            kept.emplace (enhanced->read());
+            keptReader.emplace (kept->audio->read());
             keptChunk.setSize (channels, chunkFrames);
+            result.fullScaleIn = kept->fullScaleIn;
         }
         else
         {
-            result.fullScaleIn = 0;
             input.emplace (*reader, chunkFrames);
+            result.fullScaleIn = 0;
         }
         const auto gain = (float) juce::Decibels::decibelsToGain (gainDb, -1000.0);
-        std::vector<int> integerStorage;
-        std::vector<const int*> integerChannels;
         for (juce::int64 chunkStart = 0;;)
         {
-            checkStop();
+            throwIfStopped (stop);
             int chunkLength = 0;
-            if (delivery)
+            InputLevels inputLevels;
+            if (kept)
             {
                 chunkLength = (int) juce::jmin<juce::int64> (chunkFrames, length - chunkStart);
                 if (chunkLength <= 0)
                     break;
-                if (! kept->next (keptChunk, chunkLength))
+                if (! keptReader->next (keptChunk, chunkLength))
                     throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
                 keptChunk.applyGain (0, chunkLength, gain);
-                inputLevels.start = chunkStart;
+                inputLevels = inputFullScale.remembered (chunkStart);
             }
             else
             {
@@ -393,63 +296,44 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 chunkLength = input->length();
                 auto& chunk = input->buffer();
                 inputCopy.makeCopyOf (chunk, true);
-                result.fullScaleIn += inputLevels.countAtFullScale (chunkLength);
+                result.fullScaleIn += inputFullScale.add (chunk, chunkLength, chunkStart);
                 if (peaksIn)
                     peaksIn->add (chunk, chunkLength);
-                enhance (chunk, chunkLength);
+                enhancement.process (chunk, chunkLength);
+                inputLevels = { &inputCopy, inputFullScale.fullScale() };
             }
-            auto& chunk = delivery ? keptChunk : input->buffer();
-
-            if (dither)
-                result.clips += dither->apply (chunk, chunkLength, inputLevels);
-            // A lossy codec's decoded samples end at full scale: limited here, and counted.
-            if (format.isLossy())
-                result.clips += limitToFullScale (chunk, chunkLength, inputLevels);
-            bool done = false;
-            if (format.isFloat)
-            {
-                done = writer->write (chunk.getArrayOfReadPointers(), chunkLength);
-            }
-            else
-            {
-                // Rounded and limited here (and counted, when no dither did it before).
-                const auto limited = toIntegerSamples (chunk, chunkLength, format.bits, integerStorage, integerChannels, inputLevels);
-                if (! dither)
-                    result.clips += limited;
-                done = writer->writeIntegers (integerChannels.data(), chunkLength);
-            }
+            auto& chunk = kept ? keptChunk : input->buffer();
+            writer.write (chunk, chunkLength, inputLevels);
             if (loudness)
             {
                 // The output as written.
-                loudness->add (delivery ? chunk : inputCopy, chunk, chunkLength);
+                loudness->add (kept ? chunk : inputCopy, chunk, chunkLength);
                 peaksOut->add (chunk, chunkLength);
             }
-            if (! done)
-                throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
             chunkStart += chunkLength;
             if (progress)
-                progress (delivery ? (length + chunkStart) / 2 : chunkStart, length);
+                progress (kept ? (length + chunkStart) / 2 : chunkStart, length);
         }
         // Encoders write their last frames and headers as they finish: what landed is read back
         // before it counts.
-        if (! writer->finish())
-            throw RenderError { "writing '" + job.output.getFullPathName() + "' failed: " + writer->getError() + " (the disk may be full)" };
+        writer.finish();
+        result.clips = writer.clips();
         if (loudness)
-            result.measures = RenderMeasures { delivery ? enhancedInputPeakDb : peaksIn->samplePeakDb(), peaksOut->samplePeakDb(),
-                                               delivery ? enhancedInputLufs : loudness->inputLufs(), loudness->outputLufs(),
-                                               peaksOut->truePeakDb(), block > 0 ? airSum / (double) block : 0.0,
-                                               block > 0 ? airMax : 0.0 };
+            result.measures = RenderMeasures { kept ? kept->inputPeakDb : peaksIn->samplePeakDb(), peaksOut->samplePeakDb(),
+                                               kept ? kept->inputLufs : loudness->inputLufs(), loudness->outputLufs(),
+                                               peaksOut->truePeakDb(), air.meanDb(), air.maxDb() };
     };
 
-    double gainDb = delivery ? delivery->gainDb : 0.0;
+    double gainDb = kept ? kept->delivery.gainDb : 0.0;
     writeOutput (gainDb);
     processor.releaseResources();
-    if (delivery && format.isLossy() && ! delivery->silent)
+    if (kept && format.isLossy() && ! kept->delivery.silent)
     {
         // The decoded output is what a listener meets, and a codec moves its peaks and loudness
         // (it smooths clicks, and its band ends take energy): measured as decoded, the gain is
         // corrected towards the target, never past the ceiling, never into clipping before the
         // encoder.
+        auto& delivery = kept->delivery;
         for (int writes = 1;; ++writes)
         {
             const auto decoded = openInput (written);
@@ -458,28 +342,31 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             InputChunks chunks (*decoded, chunkFrames);
             while (chunks.next())
             {
-                checkStop();
+                throwIfStopped (stop);
                 peak.add (chunks.buffer(), chunks.length());
                 measure.add (chunks.buffer(), chunks.buffer(), chunks.length());
             }
             const double truePeak = peak.truePeakDb(), lufs = measure.outputLufs();
-            delivery->resultLufs = lufs;
-            delivery->heldByCeiling = delivery->targetLufs - lufs > deliveredWithinLu;
+            delivery.resultLufs = lufs;
+            delivery.heldByCeiling = delivery.targetLufs - lufs > deliveredWithinLu;
             const double ceiling = job.loudness->ceilingDbtp;
-            const double toTarget = delivery->targetLufs - lufs, toCeiling = ceiling - lossyMarginDb - truePeak,
-                         toFullScale = enhancedRoomDb - gainDb;
+            const double toTarget = delivery.targetLufs - lufs, toCeiling = ceiling - lossyMarginDb - truePeak,
+                         toFullScale = kept->roomDb - gainDb;
             const double change = std::min ({ toTarget, toCeiling, toFullScale });
-            delivery->heldByFullScale = delivery->heldByCeiling && toFullScale < toCeiling;
+            delivery.heldByFullScale = delivery.heldByCeiling && toFullScale < toCeiling;
             const bool under = truePeak <= ceiling;
             if ((under && std::abs (change) < deliveredWithinLu) || (under && writes >= maxLossyWrites) || writes >= maxLossyWrites + 2)
                 break;
             gainDb += change;
-            delivery->gainDb = gainDb;
+            delivery.gainDb = gainDb;
             writeOutput (gainDb);
         }
     }
-    result.delivery = delivery;
-    enhanced.reset();  // its temporary goes
+    if (kept)
+    {
+        result.delivery = kept->delivery;
+        kept->audio.reset();  // its temporary goes
+    }
 
     // The metadata in place before the file is read back: what is verified is what lands.
     if (carried)
@@ -487,24 +374,23 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         carried->complete (written);
         result.metadata = carried->outcome();
     }
-
     if (outputBalance)
         result.outputBalance = outputBalance->measure();
 
     // The audio first, its side files after: a failure never leaves new side files beside old audio.
-    std::unique_ptr<PendingFile> png;
-    if (plot != nullptr)
+    std::optional<PendingFile> png;
+    if (plot)
     {
-        png = std::make_unique<PendingFile> (job.plot);
+        png.emplace (job.plot);
         // With Learn, what it saw and did below what the enhancer did.
         const auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
         if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
             throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
     }
     audio.commit ([&] (const juce::File& file) { return verifyAudio (file, job.output, format, length, channels, rate); });
-    if (readout != nullptr)
+    if (readout)
         readout->commit();
-    if (png != nullptr)
+    if (png)
         png->commit();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "LearnFile.h"
 #include "LoudnessTarget.h"
+#include "RenderSettings.h"
 #include "Metadata.h"
 #include "RenderError.h"
 #include "OutputFormat.h"
@@ -14,30 +15,6 @@
 #include <functional>
 #include <optional>
 
-// The settings every file of a render gets: a preset, then single parameter values.
-struct RenderSettings
-{
-    juce::String preset;                                  // factory name or a .zivp file; empty: none
-    std::vector<std::pair<juce::String, double>> sets;    // parameter ID, value in real units
-    int blockSize = 512;
-    int bitrateKbps = 0;                                  // MP3 and Opus outputs; 0: the codec's default
-    std::optional<LearnTarget> learn;                     // each input's own Presence, Air and Silk first (--learn)
-    bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
-    bool keepMetadata = true;                             // tags, pictures, chapters and chunks carried (--metadata)
-    std::optional<LoudnessTarget> loudness;               // a loudness to deliver (--loudness, --true-peak)
-    bool seedGuard = false;                               // the guard's floor from the file's own pauses (--seed-guard)
-};
-
-// Applies the preset and the parameter values to a new processor (on the thread that made it):
-// what a render would set, checked before anything starts.
-void applyRenderSettings (OlmaProcessor&, const RenderSettings&);
-// The preset alone: a render's processor gets it first, then renderFile applies Learn and the
-// parameter values, each once.
-void applyRenderPreset (OlmaProcessor&, const RenderSettings&);
-// Whether Clean Guard is on for a processor with its preset once `sets` are applied (Learn
-// predicts what the guard leaves of the lift).
-bool cleanGuardOn (OlmaProcessor&, const std::vector<std::pair<juce::String, double>>& sets);
-
 // One input rendered into one output, as a host would: block by block through `processor`.
 struct FileRender
 {
@@ -46,8 +23,7 @@ struct FileRender
     OutputFormat::Container container = OutputFormat::Container::wav;  // the output's, by its name
     juce::File readout;                   // CSV of the readout per block; none when empty
     juce::File plot;                      // PNG of the readout over time; none when empty
-    bool dither = true;                   // TPDF dither for integer outputs (the one-file form writes without)
-    juce::uint32 ditherSeed = 1;
+    juce::uint32 ditherSeed = 1;          // an integer output's TPDF dither: seeded by the input (ditherSeedFor)
     bool measure = false;                 // loudness and peaks in and out, and the air gain applied
     int bitrateKbps = 0;                  // MP3 and Opus; 0: the format's own
     // Learn first: Presence, Air and Silk from the input's voice, set after the preset (the
@@ -89,6 +65,10 @@ struct RenderedFile
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize,
                          const std::atomic<bool>* stop = nullptr,
                          const std::function<void (juce::int64 done, juce::int64 total)>& progress = {});
+
+// The dither seed of an input known by `key` (its path under its input folder, or as given): a
+// file renders the same alone, in any batch or in any shard.
+juce::uint32 ditherSeedFor (const juce::String& key);
 
 // Two paths name the same file, also through links and relative parts.
 bool sameFile (const juce::File& a, const juce::File& b);

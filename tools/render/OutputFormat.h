@@ -41,6 +41,9 @@ struct OutputFormat
     // A lossy codec: its decoded samples end at full scale, and it takes no dither.
     bool isLossy() const noexcept { return container == Container::vorbis || container == Container::opus || container == Container::mp3; }
 
+    // MP3 and Opus: a bitrate of their own (Vorbis is set by quality).
+    bool hasBitrate() const noexcept { return container == Container::opus || container == Container::mp3; }
+
     // The bitrate written: the one asked for, or the codec's default.
     int effectiveBitrateKbps (int channels) const noexcept;
 

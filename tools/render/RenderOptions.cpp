@@ -52,7 +52,7 @@ juce::String renderUsage()
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
            "                     mono or stereo\n"
-           "  OUTPUT             .wav or .aiff (32-bit float), .flac (24-bit), .ogg (Vorbis), .opus or .mp3;\n"
+           "  OUTPUT             .wav or .aiff (32-bit float), .flac (24-bit, TPDF-dithered), .ogg (Vorbis), .opus or .mp3;\n"
            "                     same rate and channels (Opus: 8, 12, 16, 24 or 48 kHz; MP3: up to 48 kHz);\n"
            "                     an existing OUTPUT is replaced (the batch form skips existing outputs\n"
            "                     unless --overwrite)\n"
@@ -371,8 +371,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             error = batch ? juce::String ("--learn-only writes no audio: it takes no --out-dir") : juce::String ("--learn-only needs at least one INPUT");
             return std::nullopt;
         }
-        for (const auto& p : positional)
-            options.learnInputs.add (resolve (p));
+        options.learnInputs = positional;
         return options;
     }
 
@@ -396,6 +395,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     }
 
     options.input = resolve (positional[0]);
+    options.inputKey = positional[0];
     options.output = resolve (positional[1]);
     if (options.output.isDirectory())
     {

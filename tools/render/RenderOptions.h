@@ -9,9 +9,10 @@ struct RenderOptions
 {
     RenderSettings settings;
     juce::File input, output;   // one file
+    juce::String inputKey;      // one file: its input as given (its dither's seed, as in a batch)
     juce::File readout;         // one file: CSV of the readout per block; none when empty
     std::optional<BatchOptions> batch;
-    juce::Array<juce::File> learnInputs;  // --learn-only: the files (or folders of them) to learn from
+    juce::StringArray learnInputs;  // --learn-only: the files (or folders of them) to learn from, as given
     bool help = false;
     bool version = false;  // --version: the program's name and version
 };

@@ -51,27 +51,21 @@ private:
 // --learn-only: a line per input with the proposal as arguments, and what was found; no audio.
 int learnOnly (const RenderOptions& options, const StopRequest& stop)
 {
-    OlmaProcessor probe;
-    applyRenderSettings (probe, options.settings);
-    const bool cleanGuard = cleanGuardOn (probe, options.settings.sets);
-
-    juce::Array<juce::File> files;
-    for (const auto& input : options.learnInputs)
-    {
-        if (input.isDirectory())
-            files.addArray (audioFilesIn (input, false));
-        else
-            files.add (input);
-    }
+    OlmaProcessor processor;
+    applyRenderSettings (processor, options.settings);  // checked as a render's would be
+    OlmaProcessor withPreset;
+    applyRenderPreset (withPreset, options.settings);
     int failed = 0;
-    for (const auto& file : files)
+    for (const auto& item : planLearnOnly (options.learnInputs))
     {
         if (stop.requested)
             return stop.exitStatus();
         try
         {
-            const auto proposal = learnFromFile (file, cleanGuard, *options.settings.learn);
-            std::printf ("%s: %s  # %s\n", file.getFullPathName().toRawUTF8(), learnedArguments (proposal).toRawUTF8(),
+            if (item.failed.isNotEmpty())
+                throw RenderError { "'" + item.input.getFullPathName() + "': " + item.failed };
+            const auto proposal = proposeFor (withPreset, item.input, *options.settings.learn, options.settings.sets);
+            std::printf ("%s: %s  # %s\n", item.input.getFullPathName().toRawUTF8(), learnedArguments (proposal).toRawUTF8(),
                          learnedSummary (proposal).toRawUTF8());
         }
         catch (const RenderError& e)
@@ -84,24 +78,11 @@ int learnOnly (const RenderOptions& options, const StopRequest& stop)
     return failed > 0 ? 1 : 0;
 }
 
+// The one-file form: a batch of one, planned and rendered as a batch's file is, with a bar on a
+// terminal in place of the batch's lines.
 void renderOne (const RenderOptions& options, const StopRequest& stop)
 {
-    if (sameFile (options.input, options.output))
-        throw RenderError { "the output would overwrite the input '" + options.input.getFullPathName() + "'" };
-    if (options.readout != juce::File() && (sameFile (options.readout, options.input) || sameFile (options.readout, options.output)))
-        throw RenderError { "the readout file must differ from the input and the output" };
-
-    const auto format = OutputFormat::forExtension (options.output.getFileExtension());
-    if (! format)
-        throw RenderError { "unsupported output format '" + options.output.getFileExtension() + "' (use " + OutputFormat::outputExtensions() + ")" };
-    if (const auto why = format->lackedCodec())
-        throw RenderError { *why };
-    for (const auto& target : { options.output, options.readout })
-        if (target != juce::File() && ! target.getParentDirectory().isDirectory())
-            throw RenderError { "the folder of '" + target.getFullPathName() + "' does not exist" };
-
-    const double seconds = readInputHeader (options.input).seconds;
-
+    const auto item = planOneFile (options.input, options.inputKey, options.output, options.readout);
     // Every setting checked before anything is written; the render's own processor gets the
     // preset, then renderFile Learn and the values.
     {
@@ -110,22 +91,8 @@ void renderOne (const RenderOptions& options, const StopRequest& stop)
     }
     OlmaProcessor processor;
     applyRenderPreset (processor, options.settings);
-
-    FileRender job;
-    job.input = options.input;
-    job.container = format->container;
-    job.output = options.output;
-    job.format = format;
-    job.readout = options.readout;
-    job.dither = false;  // the one-file form writes as it always has
-    job.bitrateKbps = options.settings.bitrateKbps;
-    job.learn = options.settings.learn;
-    job.sets = options.settings.sets;
-    job.keepMetadata = options.settings.keepMetadata;
-    job.loudness = options.settings.loudness;
-    job.seedGuard = options.settings.seedGuard;
-    Progress progress (console::errorsGoToTerminal() && seconds > progressAfterSeconds);
-    renderFile (processor, job, options.settings.blockSize, &stop.requested,
+    Progress progress (console::errorsGoToTerminal() && item.seconds > progressAfterSeconds);
+    renderFile (processor, jobFor (item, options.settings, false), options.settings.blockSize, &stop.requested,
                 [&] (juce::int64 done, juce::int64 total) { progress.update (done, total); });
 }
 

@@ -1,0 +1,34 @@
+#include "RenderSinks.h"
+
+#include "common/Numbers.h"
+
+ReadoutCsv::ReadoutCsv (const juce::File& target) : file (target)
+{
+    file.stream() << "block,airGainDb,levelDb,guardThresholdDb\n";
+}
+
+void ReadoutCsv::block (juce::int64 index, const EngineReadout& r)
+{
+    // Written as "%.9g" writes in the "C" locale, whatever the process's locale is.
+    const auto line = std::to_string (index) + "," + numbers::general (r.airGainDb.load(), 9) + ","
+                      + numbers::general (r.levelDb.load(), 9) + "," + numbers::general (r.guardThresholdDb.load(), 9) + "\n";
+    file.stream().write (line.data(), line.size());
+}
+
+void ReadoutPlotSink::block (juce::int64 index, const EngineReadout& r)
+{
+    plot.add (index, r.airGainDb.load(), r.levelDb.load(), r.guardThresholdDb.load());
+}
+
+void AirGainTally::block (juce::int64, const EngineReadout& r)
+{
+    const double air = (double) r.airGainDb.load();
+    sum += air;
+    max = std::max (max, air);
+    ++blocks;
+}
+
+void BalanceSink::chunk (const juce::AudioBuffer<float>& enhanced, int frames)
+{
+    balance.addMid (enhanced.getArrayOfReadPointers(), enhanced.getNumChannels(), frames, mid);
+}
