@@ -563,7 +563,7 @@ TEST_F (BatchRender, CodedFilesComeInAndGoOutWhole)
     EXPECT_TRUE (result.output.contains ("Opus takes 6 to 256 kbps a channel")) << result.output;
     write ("hi/high.wav", 2, 96000, 9600, 16);
     result = run ({ "hi", "--out-dir", "bad", "--format", "mp3" });
-    EXPECT_TRUE (result.output.contains ("MP3 takes 8 to 48 kHz")) << result.output;
+    EXPECT_TRUE (result.output.contains ("MP3 takes 8, 11.025, 12, 16, 22.05, 24, 32, 44.1 or 48 kHz, not 96 kHz")) << result.output;
     EXPECT_TRUE (listing (file ("bad")).isEmpty()) << listing (file ("bad")).joinIntoString (",");
 }
 

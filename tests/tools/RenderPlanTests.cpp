@@ -1,5 +1,6 @@
 // The renderer's decisions, called as a library: the loudness gain, the bitrate an output keeps,
-// and the options that ask for them.
+// the options that ask for them, and the format table.
+#include "FormatTable.h"
 #include "LoudnessTarget.h"
 #include "OutputFormat.h"
 #include "RenderOptions.h"
@@ -93,4 +94,45 @@ TEST (RenderPlan, LoudnessAndMetadataOptions)
         EXPECT_FALSE (parseRenderOptions (args, error).has_value()) << args.joinIntoString (" ");
         EXPECT_TRUE (error.isNotEmpty());
     }
+}
+
+// The format table is where every name, extension and limit comes from: each --format name and
+// each extension reaches its own row, each row's codes are ones the linked audio library writes,
+// and a rate a codec does not take is refused with the rates it does.
+TEST (RenderPlan, EveryFormatIsNamedOnceAndWrittenAsTheTableSays)
+{
+    juce::StringArray names;
+    for (const auto& row : formatTable())
+    {
+        for (const auto& depth : row.named)
+            if (depth.name != nullptr)
+            {
+                EXPECT_FALSE (names.contains (depth.name)) << depth.name;
+                names.add (depth.name);
+                const auto format = OutputFormat::fromName (depth.name);
+                ASSERT_TRUE (format.has_value()) << depth.name;
+                EXPECT_EQ (format->container, row.container) << depth.name;
+                EXPECT_EQ (format->bits, depth.bits) << depth.name;
+            }
+        for (auto* ext : row.inputExtensions)
+            if (ext != nullptr)
+            {
+                EXPECT_TRUE (OutputFormat::inputPattern().contains (juce::String ("*") + ext)) << ext;
+                EXPECT_EQ (OutputFormat::containerOf (juce::File ("/x/take" + juce::String (ext).toUpperCase())), row.container) << ext;
+            }
+        const auto written = OutputFormat::forExtension (row.outputExtensions[0]);
+        ASSERT_TRUE (written.has_value()) << row.shownName;
+        EXPECT_EQ (written->family(), row.family);
+        EXPECT_FALSE (written->lackedCodec().has_value()) << row.shownName;
+        if (row.rates[0] != 0)
+        {
+            const auto refusal = written->refusal (1000, 2, 96000.0);
+            ASSERT_TRUE (refusal.has_value()) << row.shownName;
+            EXPECT_TRUE (refusal->startsWith (juce::String (row.shownName) + " takes " + row.ratesText() + ", not 96 kHz")) << *refusal;
+            EXPECT_FALSE (written->refusal (1000, 2, 48000.0).has_value()) << row.shownName;
+        }
+    }
+    EXPECT_EQ (OutputFormat::names(), names.joinIntoString ("|"));
+    EXPECT_FALSE (OutputFormat::fromName ("aiff24").has_value());
+    EXPECT_EQ (formatRow (AudioFileCheck::Family::none), nullptr);
 }

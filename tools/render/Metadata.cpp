@@ -1,5 +1,7 @@
 #include "Metadata.h"
 
+#include "FormatTable.h"
+
 #include "AudioFileCheck.h"
 #include "RenderError.h"
 
@@ -51,17 +53,8 @@ bool isId3Chunk (const juce::String& id) { return id == "id3 " || id == "ID3 "; 
 
 juce::String familyName (Family family)
 {
-    switch (family)
-    {
-        case Family::wav: return "WAV";
-        case Family::aiff: return "AIFF";
-        case Family::flac: return "FLAC";
-        case Family::vorbis: return "Ogg Vorbis";
-        case Family::opus: return "Opus";
-        case Family::mp3: return "MP3";
-        case Family::none: break;
-    }
-    return "this format";
+    const auto* row = formatRow (family);
+    return row != nullptr ? juce::String (row->shownName) : juce::String ("this format");
 }
 
 // bext: its fixed part, and where version 2 keeps the loudness of the audio it describes.

@@ -1,110 +1,52 @@
 #include "OutputFormat.h"
 
-#include <array>
+#include "FormatTable.h"
 #include "SndfileAudio.h"
+
+#include <array>
 
 namespace
 {
-struct Named
-{
-    const char* name;
-    OutputFormat format;
-};
-
-const Named namedFormats[] = {
-    { "wav32f", { OutputFormat::Container::wav, 32, true } },
-    { "wav24", { OutputFormat::Container::wav, 24, false } },
-    { "wav16", { OutputFormat::Container::wav, 16, false } },
-    { "flac24", { OutputFormat::Container::flac, 24, false } },
-    { "flac16", { OutputFormat::Container::flac, 16, false } },
-    { "ogg", { OutputFormat::Container::vorbis, 32, true } },
-    { "opus", { OutputFormat::Container::opus, 32, true } },
-    { "mp3", { OutputFormat::Container::mp3, 32, true } },
-};
-
-// Every container the renderer writes, once: its name in messages, the names of the files it
-// reads as it (an input's name says its container), the names it writes (the first for a new
-// output), what the one-file form writes for such a name, and what the strict check reads it as.
-struct ContainerRow
-{
-    OutputFormat::Container container;
-    const char* shownName;
-    std::array<const char*, 4> inputExtensions;
-    std::array<const char*, 2> outputExtensions;
-    OutputFormat oneFileFormat;
-    AudioFileCheck::Family family;
-    bool keepsInputSpelling = false;
-};
-
 using C = OutputFormat::Container;
-using F = AudioFileCheck::Family;
-const std::array<ContainerRow, 6>& containerTable()
-{
-    static const std::array<ContainerRow, 6> table { {
-        { C::wav, "WAV", { ".wav", ".wave", ".w64", ".rf64" }, { ".wav" }, { C::wav, 32, true }, F::wav },
-        { C::aiff, "AIFF", { ".aif", ".aiff", ".aifc" }, { ".aiff", ".aif" }, { C::aiff, 32, true }, F::aiff, true },
-        { C::flac, "FLAC", { ".flac" }, { ".flac" }, { C::flac, 24, false }, F::flac },
-        { C::vorbis, "Ogg Vorbis", { ".ogg", ".oga" }, { ".ogg", ".oga" }, { C::vorbis, 32, true }, F::vorbis },
-        { C::opus, "Opus", { ".opus" }, { ".opus" }, { C::opus, 32, true }, F::opus },
-        { C::mp3, "MP3", { ".mp3" }, { ".mp3" }, { C::mp3, 32, true }, F::mp3 },
-    } };
-    return table;
-}
 
-const ContainerRow& rowOf (OutputFormat::Container container)
-{
-    for (const auto& row : containerTable())
-        if (row.container == container)
-            return row;
-    return containerTable()[0];
-}
+OutputFormat formatOf (C container, const FormatRow::Depth& depth) { return { container, depth.bits, depth.isFloat }; }
 
-const ContainerRow* rowOfInputName (const juce::File& input)
+const FormatRow* rowOfInputName (const juce::File& input)
 {
     const auto ext = input.getFileExtension();
-    for (const auto& row : containerTable())
+    for (const auto& row : formatTable())
         for (auto* e : row.inputExtensions)
             if (e != nullptr && ext.equalsIgnoreCase (e))
                 return &row;
     return nullptr;
 }
-
-// MP3 at 192 kbps (stereo or mono, constant bitrate), Opus at 64 kbps a channel: transparent for
-// a voice. Opus and MP3 decoders give back exactly the input's length (the encoders' delay and
-// padding are in their headers).
-constexpr int mp3DefaultKbps = 192, opusDefaultKbpsPerChannel = 64;
-
-bool oneOf (double rate, std::initializer_list<double> rates)
-{
-    for (auto r : rates)
-        if (rate == r)
-            return true;
-    return false;
-}
 } // namespace
 
 std::optional<OutputFormat> OutputFormat::fromName (const juce::String& name)
 {
-    for (const auto& n : namedFormats)
-        if (name == n.name)
-            return n.format;
+    for (const auto& row : formatTable())
+        for (const auto& depth : row.named)
+            if (depth.name != nullptr && name == depth.name)
+                return formatOf (row.container, depth);
     return std::nullopt;
 }
 
 juce::String OutputFormat::names()
 {
     juce::StringArray all;
-    for (const auto& n : namedFormats)
-        all.add (n.name);
+    for (const auto& row : formatTable())
+        for (const auto& depth : row.named)
+            if (depth.name != nullptr)
+                all.add (depth.name);
     return all.joinIntoString ("|");
 }
 
 std::optional<OutputFormat> OutputFormat::forExtension (const juce::String& extension)
 {
-    for (const auto& row : containerTable())
+    for (const auto& row : formatTable())
         for (auto* e : row.outputExtensions)
             if (e != nullptr && extension.equalsIgnoreCase (e))
-                return row.oneFileFormat;
+                return formatOf (row.container, row.oneFile);
     return std::nullopt;
 }
 
@@ -118,7 +60,7 @@ std::optional<OutputFormat::Container> OutputFormat::containerOf (const juce::Fi
 juce::String OutputFormat::inputPattern()
 {
     juce::StringArray patterns;
-    for (const auto& row : containerTable())
+    for (const auto& row : formatTable())
         for (auto* e : row.inputExtensions)
             if (e != nullptr)
                 patterns.add (juce::String ("*") + e);
@@ -128,7 +70,7 @@ juce::String OutputFormat::inputPattern()
 juce::String OutputFormat::outputExtensions()
 {
     juce::StringArray extensions;
-    for (const auto& row : containerTable())
+    for (const auto& row : formatTable())
         extensions.add (row.outputExtensions[0]);
     return extensions.joinIntoString (", ", 0, extensions.size() - 1) + " or " + extensions[extensions.size() - 1];
 }
@@ -156,12 +98,13 @@ int OutputFormat::effectiveBitrateKbps (int channels) const noexcept
 {
     if (bitrateKbps > 0)
         return bitrateKbps;
-    return container == Container::mp3 ? mp3DefaultKbps : container == Container::opus ? opusDefaultKbpsPerChannel * channels : 0;
+    const auto& row = formatRow (container);
+    return row.kbpsPerChannel ? row.defaultKbps * channels : row.defaultKbps;
 }
 
 juce::String OutputFormat::extensionFor (const juce::File& input) const
 {
-    const auto& row = rowOf (container);
+    const auto& row = formatRow (container);
     // AIFF keeps an input's own spelling ("take.aif" stays .aif); the others write their own.
     const auto ext = input.getFileExtension();
     if (row.keepsInputSpelling)
@@ -173,7 +116,7 @@ juce::String OutputFormat::extensionFor (const juce::File& input) const
 
 AudioFileCheck::Family OutputFormat::family() const noexcept
 {
-    return rowOf (container).family;
+    return formatRow (container).family;
 }
 
 std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int channels, double rate) const
@@ -185,10 +128,8 @@ std::optional<juce::String> OutputFormat::refusal (juce::int64 frames, int chann
         return "AIFF holds at most 4 GiB of audio; this is " + juce::String ((double) bytes / (1024.0 * 1024.0 * 1024.0), 1)
                + " GiB (write WAV, which goes on as RF64, or FLAC)";
     const auto kHz = juce::String (rate / 1000.0) + " kHz";
-    if (container == Container::opus && ! oneOf (rate, { 8000, 12000, 16000, 24000, 48000 }))
-        return "Opus takes 8, 12, 16, 24 or 48 kHz, not " + kHz + " (write another format, or resample first)";
-    if (container == Container::mp3 && ! oneOf (rate, { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 }))
-        return "MP3 takes 8 to 48 kHz (8, 11.025, 12, 16, 22.05, 24, 32, 44.1 or 48), not " + kHz + " (write another format)";
+    if (const auto& row = formatRow (container); ! row.takesRate (rate))
+        return juce::String (row.shownName) + " takes " + row.ratesText() + ", not " + kHz + " (write another format, or resample first)";
     const int kbps = effectiveBitrateKbps (channels);
     if (container == Container::opus && (kbps < 6 * channels || kbps > 256 * channels))
         return "Opus takes 6 to 256 kbps a channel: " + juce::String (6 * channels) + " to " + juce::String (256 * channels) + " kbps here, not "
@@ -224,7 +165,7 @@ int OutputFormat::nearestOfferedBitrate (int kbps, double rate, int channels) co
 
 juce::String OutputFormat::describe() const
 {
-    const auto name = juce::String (rowOf (container).shownName);
+    const auto name = juce::String (formatRow (container).shownName);
     if (container == Container::vorbis)
         return name;
     if (isLossy())

@@ -1,4 +1,6 @@
 #include "RenderOptions.h"
+
+#include "FormatTable.h"
 #include "LoudnessTarget.h"
 #include "SndfileAudio.h"
 
@@ -33,6 +35,64 @@ juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+// One entry of the help: its name, and its text wrapped beside it.
+juce::String helpEntry (const juce::String& name, const juce::String& text)
+{
+    constexpr int indent = 21, width = 100;
+    juce::String out = "  " + name.paddedRight (' ', indent - 2);
+    if (name.length() > indent - 3)
+        out = "  " + name + "\n" + juce::String::repeatedString (" ", indent);
+    int column = indent;
+    bool first = true;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        if (! first && column + 1 + word.length() > width)
+        {
+            out << "\n" << juce::String::repeatedString (" ", indent);
+            column = indent;
+            first = true;
+        }
+        if (! first)
+        {
+            out << " ";
+            ++column;
+        }
+        out << word;
+        column += word.length();
+        first = false;
+    }
+    return out + "\n";
+}
+
+// From the format table: ".wav (WAV 32-bit float), …", "Opus: 8, …, 48 kHz; MP3: …" and
+// "WAV: RIFF INFO, …; FLAC: …".
+juce::String oneFileFormats()
+{
+    juce::StringArray parts;
+    for (const auto& row : formatTable())
+    {
+        const auto format = *OutputFormat::forExtension (row.outputExtensions[0]);
+        parts.add (juce::String (row.outputExtensions[0]) + " (" + format.describe() + (format.isFloat ? ")" : ", TPDF-dithered)"));
+    }
+    return parts.joinIntoString (", ", 0, parts.size() - 1) + " or " + parts[parts.size() - 1];
+}
+
+juce::String formatRates()
+{
+    juce::StringArray parts;
+    for (const auto& row : formatTable())
+        if (row.rates[0] != 0)
+            parts.add (juce::String (row.shownName) + ": " + row.ratesText());
+    return parts.joinIntoString ("; ");
+}
+
+juce::String formatMetadata()
+{
+    juce::StringArray parts;
+    for (const auto& row : formatTable())
+        parts.add (juce::String (row.shownName) + ": " + row.metadata);
+    return parts.joinIntoString ("; ");
+}
 } // namespace
 
 juce::String renderUsage()
@@ -52,10 +112,8 @@ juce::String renderUsage()
            "Runs audio files through ZIV-OLMA block by block, as a host would.\n"
            "  INPUT              WAV (also RF64 and 64-bit float), W64, AIFF, FLAC, Ogg Vorbis, Opus or MP3,\n"
            "                     mono or stereo\n"
-           "  OUTPUT             .wav or .aiff (32-bit float), .flac (24-bit, TPDF-dithered), .ogg (Vorbis), .opus or .mp3;\n"
-           "                     same rate and channels (Opus: 8, 12, 16, 24 or 48 kHz; MP3: up to 48 kHz);\n"
-           "                     an existing OUTPUT is replaced (the batch form skips existing outputs\n"
-           "                     unless --overwrite)\n"
+           + helpEntry ("OUTPUT", "written by its name: " + oneFileFormats() + "; same rate and channels ("
+                                  + formatRates() + "); an existing OUTPUT is replaced (the batch form skips existing outputs unless --overwrite)")
            + (sndfileAudio::missingCodecs().isEmpty() ? juce::String() : "  This build: " + sndfileAudio::whatThisBuildTakes() + "\n") +
            "  --preset NAME      a factory preset (\"Pop Shine\"), a user preset by its name as the editor\n"
            "                     shows it (\"Air Test\", from " + PresetManager::presetsFolderUnder (documentsFolder()).getFullPathName() + ")\n"
@@ -87,12 +145,12 @@ juce::String renderUsage()
            "                     pause is guarded like every other, and long speech keeps its lift. --learn\n"
            "                     does this too. Without either, the guard listens as it does in a host (the\n"
            "                     output is what a host plays)\n"
-           "  --metadata M       keep (the default): the input's tags (ID3, Vorbis comments, RIFF INFO), pictures,\n"
-           "                     chapters and chunks (bext with its time reference and one line of coding\n"
-           "                     history for this render, iXML, cue points and their labels, any other)\n"
-           "                     come through; tags of the audio's loudness (ReplayGain, R128, bext's) are\n"
-           "                     dropped as stale; across formats what both hold is carried and the rest\n"
-           "                     named in the report. strip: bare audio\n"
+           + helpEntry ("--metadata M", "keep (the default): what the input holds besides its audio comes through ("
+                                        + formatMetadata() + "); bext keeps its time reference and gets one line of coding history "
+                                        "for this render, cue points keep their positions; tags of the audio's loudness (ReplayGain, R128, "
+                                        "bext's) are dropped as stale; across formats what both hold is carried and the rest named in "
+                                        "the report. strip: bare audio")
+           + 
            "  --readout FILE     writes block,airGainDb,levelDb,guardThresholdDb per block\n"
            "\n"
            "Batch: every INPUT file, and every audio file of those kinds in an INPUT folder, into DIR.\n"

@@ -1,5 +1,7 @@
 #include "SndfileAudio.h"
 
+#include "FormatTable.h"
+
 #include <cstring>
 
 #include "RenderError.h"
@@ -246,18 +248,14 @@ int formatCode (const AudioEncoding& f, juce::int64 dataBytes)
                      : f.bits == 16 ? SF_FORMAT_PCM_16
                      : f.bits == 24 ? SF_FORMAT_PCM_24
                                     : SF_FORMAT_PCM_32;
-    switch (f.container)
-    {
-        // A plain RIFF as long as it fits (deterministic: the library's RF64 adds a timestamped
-        // peak chunk), RF64 beyond.
-        case C::wav: return (dataBytes < wavLimitBytes ? SF_FORMAT_WAV : SF_FORMAT_RF64) | linear;
-        case C::aiff: return SF_FORMAT_AIFF | linear;
-        case C::flac: return SF_FORMAT_FLAC | (f.bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
-        case C::vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        case C::opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
-        case C::mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    }
-    return 0;
+    const auto& row = formatRow (f.container);
+    if (row.isCoded())
+        return row.libraryFormat | (f.container == C::flac ? (f.bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24) : 0);
+    // A plain RIFF as long as it fits (deterministic: the library's RF64 adds a timestamped peak
+    // chunk), RF64 beyond.
+    if (f.container == C::wav && dataBytes >= wavLimitBytes)
+        return SF_FORMAT_RF64 | linear;
+    return row.libraryFormat | linear;
 }
 
 // The library sets an encoder's bitrate as a "compression level" from 0 (best) to 1; these are
@@ -335,12 +333,10 @@ bool has (AudioEncoding::Container container)
 
 juce::String missingCodecs()
 {
-    using C = AudioEncoding::Container;
     juce::StringArray missing;
-    for (const auto& [container, name] : { std::pair { C::flac, "FLAC" }, std::pair { C::vorbis, "Ogg Vorbis" },
-                                           std::pair { C::opus, "Opus" }, std::pair { C::mp3, "MP3" } })
-        if (! has (container))
-            missing.add (name);
+    for (const auto& row : formatTable())
+        if (row.isCoded() && ! has (row.container))
+            missing.add (row.shownName);
     return missing.joinIntoString (", ");
 }
 
