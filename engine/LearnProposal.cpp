@@ -41,12 +41,35 @@ float bandLiftDb (const EnhancerEngine::RequestedLift& lift, const VoiceBalance:
     return (float) (10.0 * std::log10 (std::max (sum, 1.0e-12)));
 }
 
-struct Prediction
-{
-    float balanceDb, airBalanceDb;
-    bool emptyBandsKept;  // no band without voice rises more than allowed
-};
+using Prediction = LearnModel::Prediction;
 } // namespace
+
+LearnModel::LearnModel (const VoiceBalance::Measure& m, const LiftReach::Summary& lift, double sampleRate, float silk)
+    : measured (m), rate (sampleRate), presenceScale (std::max (0.0f, lift.presenceScale (silk))), airScale (std::max (0.0f, lift.airScale (silk)))
+{
+}
+
+float LearnModel::silkFor (const LiftReach::Summary& lift) noexcept
+{
+    return std::clamp (0.2f + lift.harshness(), 0.2f, 0.8f);
+}
+
+LearnModel::Prediction LearnModel::predict (float presenceSetting, float airSetting) const
+{
+    const auto& m = measured;
+    const auto requested = EnhancerEngine::requestedLift (rate, presenceSetting * presenceScale, airSetting * airScale);
+    std::array<float, VoiceBalance::bandCount> liftDb {};
+    bool kept = true;
+    for (size_t b = 0; b < (size_t) VoiceBalance::bandCount; ++b)
+    {
+        liftDb[b] = m.present[b] ? bandLiftDb (requested, m, (int) b) : 0.0f;
+        if (m.present[b] && ! holdsVoice (m, (int) b) && liftDb[b] > learnEmptyBandLiftDb)
+            kept = false;
+    }
+    const float ref = *meanDb (m, VoiceBalance::referenceBands, liftDb, true);
+    const auto airNow = meanDb (m, VoiceBalance::airBands, liftDb);
+    return Prediction { *meanDb (m, VoiceBalance::presenceBands, liftDb) - ref, airNow ? *airNow - ref : 0.0f, kept };
+}
 
 float LearnTarget::bandDb (int band) const noexcept
 {
@@ -73,7 +96,13 @@ const char* LearnProposal::outcomeText() const noexcept
                 return "lifted to the target with Air alone";
             return "lifted to the target";
         case Outcome::alreadyBright: return "already bright: no lift needed";
-        case Outcome::tooDark: return "too dark to reach the target: the most lift";
+        case Outcome::tooDark:
+            if (presence >= 1.0f && air >= 1.0f)
+                return "too dark to reach the target: Presence and Air at their top";
+            if (presence >= 1.0f)
+                return heldByAirCeiling ? "too dark to reach the target: Presence at its top, Air where the air bands reach theirs"
+                                        : "too dark to reach the target: Presence at its top";
+            return "too dark to reach the target: the most lift";
         case Outcome::nothingToLift: return "no voice in the 4-8 kHz bands: nothing to lift";
         case Outcome::noVoice: return "no voice heard to learn from";
     }
@@ -97,10 +126,8 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const LiftReach::Sum
         return p;
     }
 
-    // The more the top end turns hard while the voice sounds, the more Silk holds the lift back there.
-    p.silk = std::clamp (0.2f + lift.harshness(), 0.2f, 0.8f);
-    const float presenceScale = std::max (0.0f, lift.presenceScale (p.silk));
-    const float airScale = std::max (0.0f, lift.airScale (p.silk));
+    p.silk = LearnModel::silkFor (lift);
+    const LearnModel model (m, lift, rate, p.silk);
     // Air is withheld where the air bands are there but hold no voice (above the voice's own
     // bandwidth, or only hiss): it would lift noise. Where the recording has no air band at all
     // (22.05 kHz and below), Air lifts only bands below, which the balance weighs.
@@ -108,22 +135,7 @@ LearnProposal proposeLearn (const VoiceBalance::Measure& m, const LiftReach::Sum
     const bool airBandsThere = std::any_of (VoiceBalance::airBands.begin(), VoiceBalance::airBands.end(),
                                             [&m] (int b) { return m.present[(size_t) b]; });
     p.airWithheld = airBandsThere && ! air.has_value();
-
-    const auto predict = [&] (float presenceSetting, float airSetting)
-    {
-        const auto requested = EnhancerEngine::requestedLift (rate, presenceSetting * presenceScale, airSetting * airScale);
-        std::array<float, VoiceBalance::bandCount> liftDb {};
-        bool kept = true;
-        for (size_t b = 0; b < (size_t) VoiceBalance::bandCount; ++b)
-        {
-            liftDb[b] = m.present[b] ? bandLiftDb (requested, m, (int) b) : 0.0f;
-            if (m.present[b] && ! holdsVoice (m, (int) b) && liftDb[b] > learnEmptyBandLiftDb)
-                kept = false;
-        }
-        const float ref = *meanDb (m, VoiceBalance::referenceBands, liftDb, true);
-        const auto airNow = meanDb (m, VoiceBalance::airBands, liftDb);
-        return Prediction { *meanDb (m, VoiceBalance::presenceBands, liftDb) - ref, airNow ? *airNow - ref : 0.0f, kept };
-    };
+    const auto predict = [&model] (float presenceSetting, float airSetting) { return model.predict (presenceSetting, airSetting); };
 
     const auto error = [&] (const Prediction& q)
     {

@@ -6,8 +6,9 @@
 #include <optional>
 
 // What Learn proposes for a voice: Presence, Air and Silk (nothing else) that bring the processed
-// voice's balance to a target, predicted from the engine's own filter designs and from the lift the
-// guard and the harshness detector leave on this voice, never by trial renders.
+// voice's balance to a target. The model below predicts them from the engine's own filter designs
+// and from the lift the guard and the harshness detector leave on this voice; LearnSearch then
+// settles them on the engine itself.
 struct LearnTarget
 {
     float balanceDb = -7.0f, airBalanceDb = -10.0f;
@@ -41,7 +42,7 @@ struct LearnProposal
     {
         lifted,         // the prediction meets the target
         alreadyBright,  // at or above the target: the least lift (none)
-        tooDark,        // the most lift still stays below: see shortOfTargetDb
+        tooDark,        // the most lift still stays below: see shortOfTargetDb (and heldByAirCeiling)
         nothingToLift,  // a voice, but none in the 4–8 kHz bands (a phone line, a muffled take): no lift
         noVoice         // no voice heard
     } outcome = Outcome::noVoice;
@@ -51,6 +52,10 @@ struct LearnProposal
     float predictedBalanceDb = 0, predictedAirBalanceDb = 0;
     float shortOfTargetDb = 0;
     bool airWithheld = false;  // the air bands are there but hold no voice (above the voice's bandwidth, or only hiss): no Air
+    // The balances above are the engine's own, rendered and measured (LearnSearch), not the model's.
+    bool rendered = false;
+    // Too dark: Air stopped short of its top, where the air balance reached its own target.
+    bool heldByAirCeiling = false;
 
     // "already bright: no lift needed", "too dark to reach the target: the most lift", ...
     const char* outcomeText() const noexcept;
@@ -62,5 +67,29 @@ struct LearnProposal
 constexpr float learnVoiceDepthDb = 6.0f;
 // A band without voice may rise at most this much (its noise).
 constexpr float learnEmptyBandLiftDb = 1.0f;
+
+// What a setting does to a measured voice, as predicted: the engine's filter designs weighed band
+// by band by where the voice's power lies, scaled by what the guard and Silk leave of the lift.
+class LearnModel
+{
+public:
+    LearnModel (const VoiceBalance::Measure&, const LiftReach::Summary&, double sampleRate, float silk);
+
+    struct Prediction
+    {
+        float balanceDb, airBalanceDb;
+        bool emptyBandsKept;  // no band without voice rises more than allowed
+    };
+    Prediction predict (float presence, float air) const;
+
+    // The Silk Learn sets for a voice: the more the top end turns hard while the voice sounds,
+    // the more it holds the lift back there.
+    static float silkFor (const LiftReach::Summary&) noexcept;
+
+private:
+    const VoiceBalance::Measure& measured;
+    double rate;
+    float presenceScale, airScale;
+};
 
 LearnProposal proposeLearn (const VoiceBalance::Measure&, const LiftReach::Summary&, const LearnTarget&, double sampleRate);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EngineSettings.h"
+#include "LearnProposal.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Learn's proposal settled on the engine itself. The voice is rendered offline with candidate
+// Presence and Air (Silk as proposed, everything else as set: the guard, Mix, Stereo Air) and
+// measured as Learn measures it, and the two settings move until the balance and the air balance
+// land within landsWithinDb of the target, or the lift is at its top. The model's proposal is the
+// first candidate, and its slopes guide each step, corrected by what every render shows.
+// Allocates; not for the audio thread.
+namespace learnSearch
+{
+constexpr float landsWithinDb = 0.25f;
+// A balance that starts at or above its target is never lifted more than this past it.
+constexpr float mostPastTargetDb = 0.25f;
+constexpr int mostRenders = 8;
+
+// A stretch of the voice as the engine receives it (planar, one or two channels).
+struct Stretch
+{
+    std::vector<std::vector<float>> channels;
+    double sampleRate = 48000.0;
+    // The first frames only bring the engine's followers to where a host's would be; not measured.
+    int64_t warmUpFrames = 0;
+    // The guard's floor known from outside at a frame of the stretch (the renderer's, from the
+    // file); empty: the guard listens, as in a host.
+    std::function<float (int64_t frame)> knownFloorDb;
+};
+
+// Settles `proposed` (the model's, for the voice measured as `measured` with `lift`) on the
+// stretches; `asSet` gives everything but Presence, Air and Silk. Returns the proposal with the
+// balances as rendered. `stop`, when set, ends the search at the next render with what it has.
+LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::vector<Stretch>& stretches,
+                      const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr);
+
+// The balances of the stretches rendered at `settings` (measured after each warm-up).
+VoiceBalance::Measure renderedBalance (const std::vector<Stretch>& stretches, const EngineSettings& settings);
+} // namespace learnSearch
