@@ -5,21 +5,25 @@
 #include "LiftReach.h"
 #include "VoiceBalance.h"
 
+#include <functional>
 #include <vector>
 
 // What Learn hears of a voice and what it proposes from it, for every way a voice comes to it
 // (the editor's capture of what the host plays, a file in the editor, a file in the renderer):
 // the voice's balance band by band (on its mid) and how much of a lift reaches it with the guard
-// as set, and the last stretch of what it heard, to settle the proposal on the engine itself.
+// as set, and stretches of what it heard, to settle the proposal on the engine itself.
 // Allocates as it grows; not for the audio thread.
 class VoiceLearning
 {
 public:
-    // The stretch kept to settle on, and how much of its start only warms the engine up.
+    // A voice as it comes keeps its last stretch; a recording of known length keeps a few
+    // stretches spread over it (all of it when short). Each stretch's start only warms the engine up.
     static constexpr double keptSeconds = 20.0, warmUpSeconds = 2.0;
+    static constexpr int spreadStretches = 4;
+    static constexpr double spreadSeconds = 6.0, spreadWarmUpSeconds = 1.0;
 
-    // `keep`: whether the last keptSeconds are kept (the renderer chooses its own stretches).
-    VoiceLearning (double sampleRate, int channels, bool cleanGuard, bool keep = true);
+    // `knownLength`: the frames of a recording heard from its start; negative for a voice as it comes.
+    VoiceLearning (double sampleRate, int channels, bool cleanGuard, int64_t knownLength = -1);
 
     // `count` samples of each of `channelCount` channels (1 or 2), as the engine receives them.
     void add (const float* const* channels, int channelCount, int count);
@@ -29,15 +33,25 @@ public:
     LiftReach::Summary liftReach (const VoiceBalance::Measure& measured) const;
     // The model's proposal for what was heard, as measured by `measured`.
     LearnProposal propose (const VoiceBalance::Measure& measured, const LearnTarget&) const;
-    // That proposal settled on the engine over the stretch kept, with everything but Presence, Air
-    // and Silk as `asSet`.
-    LearnProposal settle (const LearnProposal& proposed, const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr) const;
+    // That proposal settled on the engine over the stretches kept, with everything but Presence,
+    // Air and Silk as `asSet`; `knownFloorDb` gives the guard's floor at a frame of the recording
+    // when it is known from outside (the renderer's).
+    LearnProposal settle (const LearnProposal& proposed, const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr,
+                          const std::function<float (int64_t)>& knownFloorDb = {}) const;
 
 private:
+    struct Kept
+    {
+        int64_t start = 0, length = 0, warmUp = 0;  // in the recording (a ring's: from the last frame back)
+        std::vector<std::vector<float>> channels;
+    };
+
     double rate;
+    int keptChannels;
     VoiceBalance balance;
     LiftReach lift;
     std::vector<float> mid;
-    std::vector<std::vector<float>> kept;  // a ring per channel
-    size_t keptAt = 0, keptCount = 0;
+    bool ring;
+    std::vector<Kept> kept;
+    int64_t heard = 0;
 };

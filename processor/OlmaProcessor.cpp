@@ -12,11 +12,6 @@ constexpr const char* stateType = "ZIVOLMA";
 constexpr const char* presetProperty = "preset";
 constexpr const char* versionProperty = "version";
 
-bool isOn (const std::atomic<float>* value) noexcept
-{
-    return value->load() > 0.5f;
-}
-
 // A saved project holding a value that is no finite number (damaged, or written by a broken host)
 // must not hand NaN or infinity to the engine: such PARAM elements are dropped, and the parameter
 // falls back to its default as if the project had not stored it. The others are rewritten as the
@@ -44,16 +39,7 @@ OlmaProcessor::OlmaProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, createParameterLayout()),
       session (parameters, makeFactoryPresets(), product::defaultPresetName, documentsFolder()),
-      presence (parameters.getRawParameterValue (parameterIds::presence)),
-      air (parameters.getRawParameterValue (parameterIds::air)),
-      silk (parameters.getRawParameterValue (parameterIds::silk)),
-      clean (parameters.getRawParameterValue (parameterIds::clean)),
-      stereo (parameters.getRawParameterValue (parameterIds::stereo)),
-      bypass (parameters.getRawParameterValue (parameterIds::bypass)),
-      trim (parameters.getRawParameterValue (parameterIds::trim)),
-      mix (parameters.getRawParameterValue (parameterIds::mix)),
-      listen (parameters.getRawParameterValue (parameterIds::listen)),
-      match (parameters.getRawParameterValue (parameterIds::match))
+      settingsNow (parameters)
 {
     // Valid coefficients even for a host that processes before preparing.
     engine.prepare (48000.0, 2);
@@ -77,18 +63,8 @@ void OlmaProcessor::releaseResources() {}
 
 void OlmaProcessor::refreshEngineSettings() noexcept
 {
-    auto& s = engine.settings;
-    s.presence = presence->load() * 0.01f;
-    s.air = air->load() * 0.01f;
-    s.silk = silk->load() * 0.01f;
-    s.clean = isOn (clean);
-    s.stereoAir = isOn (stereo);
-    s.bypass = isOn (bypass);
-    s.trimDb = trim->load();
-    s.mix = mix->load() * 0.01f;
-    s.listen = isOn (listen);
-    s.match = isOn (match);
-    s.knownFloorDb = knownFloorDb.load (std::memory_order_relaxed);
+    engine.settings = settingsNow.read();
+    engine.settings.knownFloorDb = knownFloorDb.load (std::memory_order_relaxed);
 }
 
 void OlmaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EnhancerEngine.h"
+#include "parameters/EngineSettingsSource.h"
 #include "session/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,6 +48,8 @@ public:
     // What the editor's screen reads from the audio thread's side.
     const EngineReadout& getReadout() const noexcept { return engine.readout; }
     double getEngineSampleRate() const noexcept      { return engine.getSampleRate(); }
+    // The engine's settings as the parameters are set now.
+    EngineSettings getEngineSettings() const noexcept { return settingsNow.read(); }
 
 private:
     void refreshEngineSettings() noexcept;
@@ -55,16 +58,7 @@ private:
     Session session;
     EnhancerEngine engine;
 
-    std::atomic<float>* presence;
-    std::atomic<float>* air;
-    std::atomic<float>* silk;
-    std::atomic<float>* clean;
-    std::atomic<float>* stereo;
-    std::atomic<float>* bypass;
-    std::atomic<float>* trim;
-    std::atomic<float>* mix;
-    std::atomic<float>* listen;
-    std::atomic<float>* match;
+    EngineSettingsSource settingsNow;
 
     std::atomic<int> hostProgram { 0 };  // the program a host chose last
     std::atomic<float> knownFloorDb { std::numeric_limits<float>::quiet_NaN() };

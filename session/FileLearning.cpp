@@ -25,7 +25,8 @@ bool FileLearning::takesName (const juce::File& file)
     return Readers().findFormatForFileExtension (file.getFileExtension()) != nullptr;
 }
 
-std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, bool cleanGuard, juce::String& problem)
+std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, const EngineSettings& asSet, const LearnTarget& target,
+                                                   juce::String& problem)
 {
     Readers formats;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -40,11 +41,12 @@ std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, bool 
         problem = "Cannot learn from " + file.getFileName() + ": Learn takes a mono or stereo voice";
         return nullptr;
     }
-    return std::unique_ptr<FileLearning> (new FileLearning (std::move (reader), cleanGuard));
+    return std::unique_ptr<FileLearning> (new FileLearning (std::move (reader), asSet, target));
 }
 
-FileLearning::FileLearning (std::unique_ptr<juce::AudioFormatReader> r, bool cleanGuard)
-    : reader (std::move (r)), rate (reader->sampleRate), learning (rate, (int) reader->numChannels, cleanGuard)
+FileLearning::FileLearning (std::unique_ptr<juce::AudioFormatReader> r, const EngineSettings& settings, const LearnTarget& t)
+    : reader (std::move (r)), rate (reader->sampleRate),
+      learning (rate, (int) reader->numChannels, settings.clean, reader->lengthInSamples), asSet (settings), target (t)
 {
     worker = std::thread ([this] { run(); });
 }
@@ -74,13 +76,9 @@ void FileLearning::run()
         progress = (float) ((double) (start + n) / (double) length);
     }
     if (whole && ! stop)
+    {
         measured = learning.measure();
+        result = learning.settle (learning.propose (*measured, target), asSet, &stop);
+    }
     done = true;
-}
-
-std::optional<LearnProposal> FileLearning::propose (const LearnTarget& target)
-{
-    if (! done || ! measured)
-        return std::nullopt;
-    return learning.propose (*measured, target);
 }

@@ -16,7 +16,10 @@ class FileLearning
 {
 public:
     // Opens `file` and starts; `problem` says why not when it cannot be read (then nothing starts).
-    static std::unique_ptr<FileLearning> start (const juce::File& file, bool cleanGuard, juce::String& problem);
+    // It measures the voice, proposes for `target` and settles the proposal on the engine with
+    // everything else `asSet`, all on its thread.
+    static std::unique_ptr<FileLearning> start (const juce::File& file, const EngineSettings& asSet, const LearnTarget& target,
+                                                juce::String& problem);
     // The files it reads, by their names ("*.wav;*.aiff;..."), and whether `file` is named as one.
     static juce::String wildcard();
     static bool takesName (const juce::File& file);
@@ -25,19 +28,22 @@ public:
     // How much of the file has been read, 0..1.
     float getProgress() const noexcept { return progress.load(); }
     bool isDone() const noexcept { return done.load(); }
-    // Once done: what was heard, and the proposal for `target`; none when reading failed midway.
+    // Once done: what was heard, and the proposal settled; none when reading failed midway.
     const std::optional<VoiceBalance::Measure>& getMeasure() const noexcept { return measured; }
-    std::optional<LearnProposal> propose (const LearnTarget& target);
+    const std::optional<LearnProposal>& getResult() const noexcept { return result; }
     double getSampleRate() const noexcept { return rate; }
 
 private:
-    FileLearning (std::unique_ptr<juce::AudioFormatReader>, bool cleanGuard);
+    FileLearning (std::unique_ptr<juce::AudioFormatReader>, const EngineSettings& asSet, const LearnTarget& target);
     void run();
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     double rate;
     VoiceLearning learning;
+    EngineSettings asSet;
+    LearnTarget target;
     std::optional<VoiceBalance::Measure> measured;
+    std::optional<LearnProposal> result;
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> done { false }, stop { false };
     std::thread worker;

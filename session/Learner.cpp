@@ -11,7 +11,8 @@ constexpr int readFrames = 4096;
 constexpr double measureEverySeconds = 0.25;
 } // namespace
 
-Learner::Learner (juce::AudioProcessor& p, CaptureRing& c, EditHistory& h) : processor (p), capture (c), history (h)
+Learner::Learner (juce::AudioProcessorValueTreeState& parameters, CaptureRing& c, EditHistory& h)
+    : processor (parameters.processor), settingsNow (parameters), capture (c), history (h)
 {
     left.resize ((size_t) readFrames);
     right.resize ((size_t) readFrames);
@@ -29,18 +30,12 @@ void Learner::aimAt (const LearnTarget& t)
         target = t;
 }
 
-bool Learner::cleanGuardIsOn() const
-{
-    const auto* clean = parameterCodec::find (processor, parameterIds::clean);
-    return clean == nullptr || clean->getValue() > 0.5f;
-}
-
 void Learner::start (double sampleRate)
 {
     cancel();
     target = aim;
     rate = sampleRate > 0 ? sampleRate : 48000.0;
-    learning = std::make_unique<VoiceLearning> (rate, 2, cleanGuardIsOn());
+    learning = std::make_unique<VoiceLearning> (rate, 2, settingsNow.read().clean);
     problem.clear();
     unmeasured = 0;
     heard = 0;
@@ -54,11 +49,11 @@ void Learner::start (double sampleRate)
 bool Learner::startFromFile (const juce::File& voice)
 {
     cancel();
-    file = FileLearning::start (voice, cleanGuardIsOn(), problem);
+    target = aim;
+    file = FileLearning::start (voice, settingsNow.read(), target, problem);
     if (file == nullptr)
         return false;
     problem.clear();
-    target = aim;
     rate = file->getSampleRate();
     fileName = voice.getFileName();
     measured.reset();
@@ -70,6 +65,7 @@ void Learner::cancel()
     capture.disarm();
     learning.reset();
     file.reset();
+    settling.reset();
     progress = 0;
 }
 
@@ -81,10 +77,20 @@ bool Learner::update (double sampleRate)
         if (! file->isDone())
             return false;
         measured = file->getMeasure();
-        auto proposal = file->propose (target);
+        auto proposal = file->getResult();
         if (! proposal)
             problem = "Could not read all of " + fileName + ": nothing set";
         file.reset();
+        progress = 0;
+        finish (std::move (proposal));
+        return true;
+    }
+    if (settling != nullptr)
+    {
+        if (! settling->isDone())
+            return false;
+        auto proposal = settling->getResult();
+        settling.reset();
         progress = 0;
         finish (std::move (proposal));
         return true;
@@ -119,10 +125,16 @@ bool Learner::update (double sampleRate)
     if (progress < 1.0f && heard < mostSecondsToListen * rate)
         return false;
     capture.disarm();
+    // Settled on the engine on a thread of its own; set once that is done.
     auto proposal = learning->propose (*measured, target);
-    learning.reset();
-    finish (std::move (proposal));
-    return true;
+    if (! proposal.setsValues())
+    {
+        learning.reset();
+        finish (std::move (proposal));
+        return true;
+    }
+    settling = std::make_unique<LearnSettling> (std::move (learning), std::move (proposal), settingsNow.read());
+    return false;
 }
 
 void Learner::finish (std::optional<LearnProposal> proposal)

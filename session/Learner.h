@@ -2,9 +2,11 @@
 
 #include "EditHistory.h"
 #include "FileLearning.h"
+#include "LearnSettling.h"
 
 #include "engine/CaptureRing.h"
 #include "engine/VoiceLearning.h"
+#include "parameters/EngineSettingsSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +15,9 @@
 
 // Learn in a session: listens to what the host plays (the processor's capture of its input),
 // measures the voice as it comes, and once about 10 s of voice is heard (pauses do not count)
-// proposes Presence, Air and Silk and sets them as one undo step ("Learn"), as host-notified
-// gestures, so in the A/B slot shown. Nothing of it is saved. Message thread only: the editor calls
+// proposes Presence, Air and Silk, settles them on the engine over the last stretch it heard (on a
+// thread of its own, with everything else as set), and sets them as one undo step ("Learn"), as
+// host-notified gestures, so in the A/B slot shown. Nothing of it is saved. Message thread only: the editor calls
 // update() from its timer, and the audio thread does no more than copy samples into the capture.
 class Learner
 {
@@ -24,7 +27,7 @@ public:
     // voice in rare words): Learn then proposes from what it heard, or says it heard no voice.
     static constexpr double mostSecondsToListen = 120.0;
 
-    Learner (juce::AudioProcessor&, CaptureRing&, EditHistory&);
+    Learner (juce::AudioProcessorValueTreeState&, CaptureRing&, EditHistory&);
     ~Learner();
 
     // Starts listening afresh at the processor's rate; Clean Guard is taken as it is set now.
@@ -35,7 +38,7 @@ public:
     bool startFromFile (const juce::File&);
     // Stops listening and sets nothing (what was measured stays shown).
     void cancel();
-    bool isListening() const noexcept { return learning != nullptr || file != nullptr; }
+    bool isListening() const noexcept { return learning != nullptr || file != nullptr || settling != nullptr; }
     // Learning from a file (its name), rather than from what the host plays.
     bool isLearningFromFile() const noexcept { return file != nullptr; }
     const juce::String& getFileName() const noexcept { return fileName; }
@@ -73,16 +76,17 @@ public:
 
 private:
     void finish (std::optional<LearnProposal>);
-    bool cleanGuardIsOn() const;
     void apply (const LearnProposal&);
 
     juce::AudioProcessor& processor;
+    EngineSettingsSource settingsNow;
     CaptureRing& capture;
     EditHistory& history;
 
     double rate = 0;
     std::unique_ptr<VoiceLearning> learning;  // while it listens to the host
     std::unique_ptr<FileLearning> file;       // while it reads a file
+    std::unique_ptr<LearnSettling> settling;  // once it heard enough of the host's, while it settles
     juce::String fileName, problem;
     std::vector<float> left, right;
     int unmeasured = 0;      // samples taken since the last measure

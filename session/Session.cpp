@@ -5,7 +5,7 @@ Session::Session (juce::AudioProcessorValueTreeState& parameters, std::vector<Fa
     : manager (parameters, std::move (factory), std::move (defaultPresetName), std::move (documents)),
       slots (parameters.processor, manager),
       history (parameters.processor, manager, slots),
-      learner (parameters.processor, learnCapture, history)
+      learner (parameters, learnCapture, history)
 {
 }
 

@@ -102,6 +102,12 @@ TEST_F (EditorReview, RendersLearnListeningAndDone)
         render::saveForReview (render::component (editor), juce::String ("editor-learning-") + (light ? "light" : "dark"));
     }
     play (processor, editor, 12.0);
+    // What it heard settles on a thread of its own; the editor's timer sets it once done.
+    for (int i = 0; i < 500 && screen.learner.isListening(); ++i)
+    {
+        juce::Thread::sleep (10);
+        editor.timerCallback();
+    }
     ASSERT_FALSE (screen.learner.isListening());
     ASSERT_TRUE (screen.curve.getVoice().has_value());
     for (bool light : { false, true })

@@ -24,6 +24,19 @@ void play (OlmaProcessor& p, Learner& learner, const std::vector<float>& samples
         learner.update (rate);
     }
 }
+
+// Updates `learner` as the editor's timer would until it finishes (it settles what it heard on
+// a thread of its own), or `seconds` pass.
+bool untilFinished (Learner& learner, double seconds)
+{
+    for (int i = 0; i < (int) (seconds * 100); ++i)
+    {
+        if (learner.update (0.0))
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
 } // namespace
 
 TEST_F (Learning, ProposesOnceEnoughVoiceIsHeardAndGivesUpOnSilence)
@@ -42,6 +55,7 @@ TEST_F (Learning, ProposesOnceEnoughVoiceIsHeardAndGivesUpOnSilence)
         EXPECT_TRUE (learner.isListening()) << "finished before ten seconds of voice";
         EXPECT_GT (learner.getProgress(), 0.6f);
         play (*processor, learner, voice.make (15.0, 20.0), rate);
+        ASSERT_TRUE (learner.isListening() ? untilFinished (learner, 10.0) : true);
         ASSERT_FALSE (learner.isListening());
         ASSERT_TRUE (learner.getResult().has_value());
         EXPECT_EQ (learner.getResult()->outcome, LearnProposal::Outcome::lifted) << learner.getResult()->outcomeText();
@@ -76,16 +90,6 @@ juce::File writeVoice (const juce::File& file, const std::vector<float>& samples
 }
 
 // Updates `learner` as the editor's timer does until it has finished (or `seconds` pass).
-bool untilFinished (Learner& learner, double seconds)
-{
-    for (int i = 0; i < (int) (seconds * 100); ++i)
-    {
-        if (learner.update (0.0))
-            return true;
-        juce::Thread::sleep (10);
-    }
-    return false;
-}
 } // namespace
 
 TEST_F (Learning, LearnsFromARecordedVoiceInTheBackgroundAsOneStep)

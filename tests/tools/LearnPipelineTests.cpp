@@ -1,5 +1,5 @@
 // One Learn for every way a voice reaches it: the renderer's --learn on a file and the editor's
-// LEARN on the same file propose the very same settings.
+// LEARN on the same file propose the very same settings, settled on the engine the same way.
 #include "LearnFile.h"
 #include "processor/OlmaProcessor.h"
 #include "support/FrameworkCompat.h"
@@ -29,9 +29,9 @@ TEST_F (LearnPipeline, TheRendererAndTheEditorProposeTheSameFromOneFile)
             writer->writeFromAudioSampleBuffer (stereo, 0, stereo.getNumSamples());
         }
 
-        const auto rendered = learnFromFile (file, true, LearnTarget::speech());
-
         OlmaProcessor processor;
+        const auto rendered = learnFromFile (file, processor.getEngineSettings(), LearnTarget::speech());
+
         auto& learner = processor.getSession().getLearner();
         ASSERT_TRUE (learner.startFromFile (file)) << learner.getProblem();
         for (int i = 0; i < 2000 && ! learner.update (0.0); ++i)
@@ -43,5 +43,8 @@ TEST_F (LearnPipeline, TheRendererAndTheEditorProposeTheSameFromOneFile)
         EXPECT_EQ (edited.air, rendered.air) << slopeDb;
         EXPECT_EQ (edited.silk, rendered.silk) << slopeDb;
         EXPECT_EQ (edited.measured.balanceDb, rendered.measured.balanceDb) << slopeDb;
+        // As rendered: the renderer's guard knows the file's floor from the start, the plug-in's listens for it.
+        EXPECT_NEAR (edited.predictedBalanceDb, rendered.predictedBalanceDb, 0.05) << slopeDb;
+        EXPECT_EQ (edited.rendered, slopeDb > 0.0) << slopeDb;  // settled on the engine where it lifts
     }
 }

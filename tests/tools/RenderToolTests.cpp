@@ -422,8 +422,9 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
 {
     // Speech synthesis (espeak-ng, 22.05 kHz: nothing above 11 kHz, so no air band) in four voices,
     // each darkened and brightened with a high shelf at 3 kHz, with and without hiss; rendered with
-    // what Learn proposed, every variant that starts below the target ends within 1.5 dB of it,
-    // the variants of one voice within 1.5 dB of each other, and none rises above the target.
+    // what Learn proposed, every variant that starts below the target ends within 0.5 dB of it (or
+    // short of it with the lift at its top, and says so), the variants of one voice within 1 dB of
+    // each other, and none rises above the target.
     const char* const voices[] = { "en+m3", "en+f3", "en-us+m1", "de+f2" };
     const char* const text = "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore, and the shells "
                              "she sells are surely seashells. Peter Piper picked a peck of pickled peppers, and a peck of "
@@ -485,10 +486,16 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
                 VoiceBalance after (rate);
                 after.add (rendered.getReadPointer (0), rendered.getNumSamples());
                 const double endDb = after.measure().balanceDb;
-                if (startDb < target)
+                const auto said = run ({ "--learn-only", in.getFullPathName() }).output;
+                if (startDb < target && ! said.contains ("too dark"))
                 {
-                    EXPECT_NEAR (endDb, target, 1.5) << name << " from " << startDb << ": " << run ({ "--learn-only", in.getFullPathName() }).output;
+                    EXPECT_NEAR (endDb, target, 0.5) << name << " from " << startDb << ": " << said;
                     endings.push_back (endDb);
+                }
+                else if (startDb < target)
+                {
+                    EXPECT_LT (endDb, target - 0.5) << name << " from " << startDb << ": " << said;
+                    EXPECT_TRUE (said.contains ("at its top") || said.contains ("at their top")) << said;
                 }
                 else
                 {
@@ -496,6 +503,6 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
                 }
             }
         if (endings.size() > 1)
-            EXPECT_LE (*std::max_element (endings.begin(), endings.end()) - *std::min_element (endings.begin(), endings.end()), 1.5) << voiceName;
+            EXPECT_LE (*std::max_element (endings.begin(), endings.end()) - *std::min_element (endings.begin(), endings.end()), 1.0) << voiceName;
     }
 }

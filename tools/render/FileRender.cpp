@@ -3,6 +3,7 @@
 #include "AudioFileCheck.h"
 #include "BalancePlot.h"
 #include "InputBitrate.h"
+#include "InputSurvey.h"
 #include "KeptAudio.h"
 #include "Loudness.h"
 #include "OutputWriter.h"
@@ -149,8 +150,16 @@ bool sameFile (const juce::File& a, const juce::File& b)
 RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
                          const std::function<void (juce::int64, juce::int64)>& progress)
 {
-    // The preset is the processor's already; Learn, then the --set values, each once, in that order.
-    const auto learned = applyInputSettings (processor, job.input, job.learn, job.sets);
+    // The preset is the processor's already; the --set values, then Learn where they leave it
+    // (it learns with their Mix and guard), each once. Learn and the seeded guard read the whole
+    // file first, in one pass.
+    applySets (processor, job.sets);
+    std::optional<InputSurvey> survey;
+    if (job.seedGuard || job.learn)
+        survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop);
+    const auto learned = survey ? survey->learned : std::nullopt;
+    if (learned)
+        applyLearned (processor, *learned, job.sets);
 
     auto reader = openInput (job.input);
     const int channels = reader->channels;
@@ -168,17 +177,9 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         carried.emplace (job.input, reader->family, reader->chunks, format, rate, channels);
     PendingFile audio (job.output);
 
-    // The guard's floor from the whole file, read first; the render reads it again. Learn, which
-    // reads the whole file anyway, always has it: the first pause is guarded like every other.
-    std::optional<FloorTrack> floors;
-    if (job.seedGuard || job.learn)
-    {
-        floors.emplace (*reader, chunkFrames, stop);
-        reader = openInput (job.input);
-    }
-
-    // What hears the enhancement as it is made.
-    Enhancement enhancement (processor, blockSize, floors ? &*floors : nullptr);
+    // What hears the enhancement as it is made. The guard's floor, when read first, is the
+    // file's own: the first pause is guarded like every other.
+    Enhancement enhancement (processor, blockSize, survey ? &*survey->floors : nullptr);
     AirGainTally air;
     enhancement.addSink (air);
     std::optional<ReadoutCsv> readout;

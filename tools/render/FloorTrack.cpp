@@ -1,8 +1,5 @@
 #include "FloorTrack.h"
 
-#include "InputFile.h"
-#include "RenderError.h"
-
 #include "engine/EnhancerEngine.h"
 
 #include <algorithm>
@@ -17,36 +14,37 @@ constexpr float quietestNoiseDb = -90.0f;
 constexpr double followerWarmUpSeconds = 0.05;
 } // namespace
 
-FloorTrack::FloorTrack (AudioFileReader& reader, int chunkFrames, const std::atomic<bool>* stop)
-    : binFrames (juce::jmax<juce::int64> (1, (juce::int64) (reader.sampleRate * binSeconds)))
+FloorTrack::FloorTrack (double sampleRate, int channelCount)
+    : follower (std::make_unique<EnhancerEngine>()), channels (channelCount),
+      warmUp ((juce::int64) (sampleRate * followerWarmUpSeconds)),
+      binFrames (juce::jmax<juce::int64> (1, (juce::int64) (sampleRate * binSeconds)))
 {
-    // The engine's own follower of the level, listening only.
-    EnhancerEngine engine;
-    engine.prepare (reader.sampleRate, reader.channels);
-    std::vector<float> quietest;  // per half second
-    const auto warmUp = (juce::int64) (reader.sampleRate * followerWarmUpSeconds);
-    InputChunks chunks (reader, chunkFrames);
-    auto& audio = chunks.buffer();
-    while (true)
+    follower->prepare (sampleRate, channels);
+}
+
+FloorTrack::~FloorTrack() = default;
+FloorTrack::FloorTrack (FloorTrack&&) noexcept = default;
+FloorTrack& FloorTrack::operator= (FloorTrack&&) noexcept = default;
+
+void FloorTrack::add (const float* const* audio, int count)
+{
+    for (int i = 0; i < count;)
     {
-        if (stop != nullptr && stop->load())
-            throw RenderError { "stopped" };
-        if (! chunks.next())
-            break;
-        const int n = chunks.length();
-        for (int i = 0; i < n;)
-        {
-            i += juce::jmax (1, engine.followStep (audio.getArrayOfReadPointers(), reader.channels, i, n));
-            const auto bin = (size_t) ((chunks.start() + i - 1) / binFrames);
-            if (quietest.size() <= bin)
-                quietest.resize (bin + 1, std::numeric_limits<float>::infinity());
-            // The follower's first steps (rising from nothing) and digital silence (a file's
-            // padding) hold no noise to guard against.
-            const float level = engine.getCurrentLevelDb();
-            if (level > quietestNoiseDb && chunks.start() + i >= warmUp)
-                quietest[bin] = std::min (quietest[bin], level);
-        }
+        i += juce::jmax (1, follower->followStep (audio, channels, i, count));
+        const auto bin = (size_t) ((heard + i - 1) / binFrames);
+        if (quietest.size() <= bin)
+            quietest.resize (bin + 1, std::numeric_limits<float>::infinity());
+        // The follower's first steps (rising from nothing) and digital silence (a file's
+        // padding) hold no noise to guard against.
+        const float level = follower->getCurrentLevelDb();
+        if (level > quietestNoiseDb && heard + i >= warmUp)
+            quietest[bin] = std::min (quietest[bin], level);
     }
+    heard += count;
+}
+
+void FloorTrack::finish()
+{
     const auto reach = (size_t) (windowSeconds / binSeconds / 2.0);
     floors.resize (quietest.size());
     for (size_t k = 0; k < quietest.size(); ++k)

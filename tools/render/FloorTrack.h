@@ -2,8 +2,10 @@
 
 #include "AudioFile.h"
 
-#include <atomic>
+#include <memory>
 #include <vector>
+
+class EnhancerEngine;
 
 // The noise floor of a file around each point, for the guard (--seed-guard): the quietest half
 // second of the level the engine's guard follows, within a window centred there that is long
@@ -15,13 +17,24 @@ class FloorTrack
 public:
     static constexpr double windowSeconds = 30.0, binSeconds = 0.5;
 
-    // Reads `reader` to its end (throws RenderError as reading does; "stopped" when `stop` is set).
-    FloorTrack (AudioFileReader& reader, int chunkFrames, const std::atomic<bool>* stop);
+    FloorTrack (double sampleRate, int channels);
+    ~FloorTrack();
+    FloorTrack (FloorTrack&&) noexcept;
+    FloorTrack& operator= (FloorTrack&&) noexcept;
+
+    // The file's next `count` frames, in order from its start.
+    void add (const float* const* channels, int count);
+    // Once the whole file is added.
+    void finish();
 
     // The floor in dBFS at `sample`.
     float floorAt (juce::int64 sample) const noexcept;
 
 private:
-    std::vector<float> floors;  // per half second
+    std::unique_ptr<EnhancerEngine> follower;  // the engine's own follower of the level, listening only
+    int channels;
+    juce::int64 heard = 0, warmUp = 0;
+    std::vector<float> quietest;  // per half second, as it is heard
+    std::vector<float> floors;    // per half second, once finished
     juce::int64 binFrames = 1;
 };

@@ -1,16 +1,11 @@
 #include "LearnFile.h"
 
-#include "InputFile.h"
+#include "InputSurvey.h"
 #include "common/Numbers.h"
 
-LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target)
+LearnProposal learnFromFile (const juce::File& input, const EngineSettings& asSet, const LearnTarget& target)
 {
-    const auto reader = openInput (input);
-    VoiceLearning learning (reader->sampleRate, reader->channels, cleanGuard);
-    InputChunks chunks (*reader, 32768);
-    while (chunks.next())
-        learning.add (chunks.buffer().getArrayOfReadPointers(), reader->channels, chunks.length());
-    return learning.propose (learning.measure(), target);
+    return *surveyInput (input, true, target, asSet).learned;
 }
 
 std::optional<LearnTarget> learnTargetFromName (const juce::String& name)

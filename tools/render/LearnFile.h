@@ -6,10 +6,9 @@
 
 #include <optional>
 
-// Learn on a whole input file: its voice measured (VoiceBalance on the mid signal, the engine's
-// detector for the lift the guard and Silk leave on it), and the proposal for `target`. Decodes
-// the file once, with the same strict checks as a render. Throws RenderError.
-LearnProposal learnFromFile (const juce::File& input, bool cleanGuard, const LearnTarget& target);
+// Learn on a whole input file as --learn renders it (InputSurvey): its voice measured, and the
+// proposal for `target` settled on the engine with everything else `asSet`. Throws RenderError.
+LearnProposal learnFromFile (const juce::File& input, const EngineSettings& asSet, const LearnTarget& target);
 
 // "speech", "bright", or a balance in dB ("-5"); nothing for anything else.
 std::optional<LearnTarget> learnTargetFromName (const juce::String&);

@@ -51,22 +51,12 @@ void applySet (OlmaProcessor& processor, const juce::String& id, double value)
     parameter->setValueNotifyingHost (set->normalised);
 }
 
-// Whether Clean Guard is on once `sets` are applied: Learn predicts what the guard leaves of the lift.
-bool cleanGuardOn (OlmaProcessor& processor, const std::vector<std::pair<juce::String, double>>& sets)
-{
-    for (auto it = sets.rbegin(); it != sets.rend(); ++it)
-        if (it->first == parameterIds::clean)
-            return it->second > 0.5;
-    const auto* clean = parameterCodec::find (processor, parameterIds::clean);
-    return clean == nullptr || clean->getValue() > 0.5f;
-}
 } // namespace
 
 void applyRenderSettings (OlmaProcessor& processor, const RenderSettings& settings)
 {
     applyRenderPreset (processor, settings);
-    for (const auto& [id, value] : settings.sets)
-        applySet (processor, id, value);
+    applySets (processor, settings.sets);
 }
 
 void applyRenderPreset (OlmaProcessor& processor, const RenderSettings& settings)
@@ -75,27 +65,18 @@ void applyRenderPreset (OlmaProcessor& processor, const RenderSettings& settings
         applyPreset (processor, settings.preset);
 }
 
-LearnProposal proposeFor (OlmaProcessor& processor, const juce::File& input, const LearnTarget& learn,
-                          const std::vector<std::pair<juce::String, double>>& sets)
+void applySets (OlmaProcessor& processor, const std::vector<std::pair<juce::String, double>>& sets)
 {
-    return learnFromFile (input, cleanGuardOn (processor, sets), learn);
-}
-
-std::optional<LearnProposal> applyInputSettings (OlmaProcessor& processor, const juce::File& input, const std::optional<LearnTarget>& learn,
-                                                 const std::vector<std::pair<juce::String, double>>& sets)
-{
-    std::optional<LearnProposal> learned;
-    if (learn)
-    {
-        learned = proposeFor (processor, input, *learn, sets);
-        if (learned->setsValues())
-        {
-            applySet (processor, parameterIds::presence, 100.0 * learned->presence);
-            applySet (processor, parameterIds::air, 100.0 * learned->air);
-            applySet (processor, parameterIds::silk, 100.0 * learned->silk);
-        }
-    }
     for (const auto& [id, value] : sets)
         applySet (processor, id, value);
-    return learned;
+}
+
+void applyLearned (OlmaProcessor& processor, const LearnProposal& learned, const std::vector<std::pair<juce::String, double>>& sets)
+{
+    if (! learned.setsValues())
+        return;
+    for (const auto& [id, value] : { std::pair { parameterIds::presence, learned.presence }, { parameterIds::air, learned.air },
+                                     { parameterIds::silk, learned.silk } })
+        if (std::none_of (sets.begin(), sets.end(), [id = id] (const auto& set) { return set.first == id; }))
+            applySet (processor, id, 100.0 * value);
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The settings every file of a render gets, applied once each and in this order: the preset, the
-// input's own Learn, the single parameter values, then (after the enhancement) the loudness.
+// input's own Learn, the single parameter values (which override Learn's), then (after the
+// enhancement) the loudness.
 struct RenderSettings
 {
     juce::String preset;                                  // factory name or a .zivp file; empty: none
@@ -26,15 +27,11 @@ struct RenderSettings
 // Applies the preset and the parameter values to a new processor (on the thread that made it):
 // what a render would set, checked before anything starts. Throws RenderError.
 void applyRenderSettings (OlmaProcessor&, const RenderSettings&);
-// The preset alone: a render's processor gets it first, then applyInputSettings the rest.
+// The preset alone: a render's processor gets it first, then the file's render the rest.
 void applyRenderPreset (OlmaProcessor&, const RenderSettings&);
 
-// What a processor that has the preset gets for one input: Learn's proposal for it (with what
-// the guard would leave of the lift), then the parameter values, which still override. Returns
-// the proposal when Learn was asked for.
-std::optional<LearnProposal> applyInputSettings (OlmaProcessor&, const juce::File& input, const std::optional<LearnTarget>& learn,
-                                                 const std::vector<std::pair<juce::String, double>>& sets);
-
-// Learn's proposal for one input, for a processor that has the preset (nothing is set).
-LearnProposal proposeFor (OlmaProcessor&, const juce::File& input, const LearnTarget& learn,
-                          const std::vector<std::pair<juce::String, double>>& sets);
+// The single parameter values, each once. A render sets them before Learn, which then learns
+// with them (their Mix, their guard), and Learn sets only what they leave.
+void applySets (OlmaProcessor&, const std::vector<std::pair<juce::String, double>>& sets);
+// Learn's Presence, Air and Silk, but for those `sets` name (they override Learn).
+void applyLearned (OlmaProcessor&, const LearnProposal&, const std::vector<std::pair<juce::String, double>>& sets);

@@ -51,10 +51,9 @@ private:
 // --learn-only: a line per input with the proposal as arguments, and what was found; no audio.
 int learnOnly (const RenderOptions& options, const StopRequest& stop)
 {
+    // Learn learns with everything else as a render would set it.
     OlmaProcessor processor;
-    applyRenderSettings (processor, options.settings);  // checked as a render's would be
-    OlmaProcessor withPreset;
-    applyRenderPreset (withPreset, options.settings);
+    applyRenderSettings (processor, options.settings);
     int failed = 0;
     for (const auto& item : planLearnOnly (options.learnInputs))
     {
@@ -64,7 +63,7 @@ int learnOnly (const RenderOptions& options, const StopRequest& stop)
         {
             if (item.failed.isNotEmpty())
                 throw RenderError { "'" + item.input.getFullPathName() + "': " + item.failed };
-            const auto proposal = proposeFor (withPreset, item.input, *options.settings.learn, options.settings.sets);
+            const auto proposal = learnFromFile (item.input, processor.getEngineSettings(), *options.settings.learn);
             std::printf ("%s: %s  # %s\n", item.input.getFullPathName().toRawUTF8(), learnedArguments (proposal).toRawUTF8(),
                          learnedSummary (proposal).toRawUTF8());
         }

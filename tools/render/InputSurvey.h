@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FloorTrack.h"
+#include "RenderError.h"
+
+#include "engine/VoiceLearning.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <optional>
+
+// What a render reads of its input before it renders, in one pass: the guard's floor around every
+// point (FloorTrack), and Learn's measure of the voice (VoiceLearning, on the whole file) with its
+// proposal settled on the engine over a few stretches of the file, rendered as the file will be
+// (the guard seeded with the same floor, everything but Presence, Air and Silk as `asSet`).
+struct InputSurvey
+{
+    std::optional<FloorTrack> floors;
+    std::optional<LearnProposal> learned;
+};
+
+// Throws RenderError as reading does ("stopped" when `stop` is set).
+InputSurvey surveyInput (const juce::File& input, bool floors, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
+                         const std::atomic<bool>* stop = nullptr);
