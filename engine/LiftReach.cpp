@@ -13,6 +13,7 @@ void LiftReach::reset()
 {
     detector.prepare (detector.getSampleRate(), channels);
     stretches.clear();
+    heard = 0;
     inStretch = 0;
     guardSum = guardHarshnessSum = 0;
     steps = 0;
@@ -25,6 +26,9 @@ void LiftReach::add (const float* const* input, int count)
         // Whole control steps, none across a stretch's end.
         const int n = std::min ({ EnhancerEngine::controlInterval, count - start, stretchLength - inStretch });
         detector.followStep (input, channels, start, start + n);
+        heard += n;
+        if (levelListener != nullptr)
+            levelListener->levelAt (heard, detector.getCurrentLevelDb());
         guardSum += detector.getGuardAmount();
         guardHarshnessSum += detector.getGuardAmount() * detector.getHarshness();
         ++steps;

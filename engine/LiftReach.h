@@ -3,6 +3,7 @@
 #include "EnhancerEngine.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // How much of the lift the settings ask for reaches a voice while it sounds. The noise-floor guard
@@ -19,6 +20,16 @@ public:
 
     // The input as the engine receives it: `channels` arrays of `count` samples.
     void add (const float* const* channels, int count);
+
+    // Hears the level the detector follows after each of its steps (the frames heard so far, the
+    // level in dBFS): what else needs the engine's own level of the same input reads it here
+    // rather than following it a second time.
+    struct LevelListener
+    {
+        virtual ~LevelListener() = default;
+        virtual void levelAt (int64_t framesHeard, float levelDb) = 0;
+    };
+    void setLevelListener (LevelListener* listener) noexcept { levelListener = listener; }
     void reset();
 
     // Means over the stretches of the frames marked active (VoiceBalance's frames: frame i spans
@@ -37,6 +48,8 @@ public:
 
 private:
     EnhancerEngine detector;
+    LevelListener* levelListener = nullptr;
+    int64_t heard = 0;
     int channels, stretchLength;
     int inStretch = 0;
     double guardSum = 0, guardHarshnessSum = 0;

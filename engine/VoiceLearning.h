@@ -28,6 +28,9 @@ public:
     // `count` samples of each of `channelCount` channels (1 or 2), as the engine receives them.
     void add (const float* const* channels, int channelCount, int count);
 
+    // Hears the engine's level of what is added (LiftReach::LevelListener).
+    void setLevelListener (LiftReach::LevelListener* listener) noexcept { lift.setLevelListener (listener); }
+
     VoiceBalance::Measure measure() const { return balance.measure(); }
     // How much of a lift reaches the voice measured as `measured` (the last measure()).
     LiftReach::Summary liftReach (const VoiceBalance::Measure& measured) const;

@@ -964,4 +964,13 @@ TEST_F (BatchRender, TheSeededGuardKnowsTheFileFirstPauseAndLongSpeechAlike)
     EXPECT_GT (airGain ("learned/talk.wav.csv", 5.0, 9.0), 6.0) << learned.output;
     EXPECT_LT (learnedFirst, 1.0) << levels ("learned/talk.wav.csv", 0.2, 2.8);
     EXPECT_NEAR (learnedFirst, learnedLater, 1.0);
+    // The very floor --seed-guard reads (Learn's pass follows the level for both): with every
+    // setting Learn would choose given, the same readout.
+    auto given = juce::StringArray { "talk.wav", "--out-dir", "learnedGiven", "--learn", "--set", "silk=40" };
+    given.addArray (lift);
+    auto seededGiven = juce::StringArray { "talk.wav", "--out-dir", "seededGiven", "--seed-guard", "--set", "silk=40" };
+    seededGiven.addArray (lift);
+    ASSERT_EQ (run (given).exitCode, 0);
+    ASSERT_EQ (run (seededGiven).exitCode, 0);
+    EXPECT_EQ (file ("learnedGiven/talk.wav.csv").loadFileAsString(), file ("seededGiven/talk.wav.csv").loadFileAsString());
 }

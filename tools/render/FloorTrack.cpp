@@ -31,16 +31,20 @@ void FloorTrack::add (const float* const* audio, int count)
     for (int i = 0; i < count;)
     {
         i += juce::jmax (1, follower->followStep (audio, channels, i, count));
-        const auto bin = (size_t) ((heard + i - 1) / binFrames);
-        if (quietest.size() <= bin)
-            quietest.resize (bin + 1, std::numeric_limits<float>::infinity());
-        // The follower's first steps (rising from nothing) and digital silence (a file's
-        // padding) hold no noise to guard against.
-        const float level = follower->getCurrentLevelDb();
-        if (level > quietestNoiseDb && heard + i >= warmUp)
-            quietest[bin] = std::min (quietest[bin], level);
+        levelAt (heard + i, follower->getCurrentLevelDb());
     }
     heard += count;
+}
+
+void FloorTrack::levelAt (int64_t framesHeard, float level)
+{
+    const auto bin = (size_t) ((framesHeard - 1) / binFrames);
+    if (quietest.size() <= bin)
+        quietest.resize (bin + 1, std::numeric_limits<float>::infinity());
+    // The follower's first steps (rising from nothing) and digital silence (a file's padding)
+    // hold no noise to guard against.
+    if (level > quietestNoiseDb && framesHeard >= warmUp)
+        quietest[bin] = std::min (quietest[bin], level);
 }
 
 void FloorTrack::finish()

@@ -2,6 +2,8 @@
 
 #include "AudioFile.h"
 
+#include "engine/LiftReach.h"
+
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,7 @@ class EnhancerEngine;
 // enough to hold a pause in any natural speech. What the guard would estimate if it heard the file
 // ahead and behind: the first pause is guarded like every other, and a long stretch of voice keeps
 // its lift while the pauses around it stay guarded.
-class FloorTrack
+class FloorTrack : public LiftReach::LevelListener
 {
 public:
     static constexpr double windowSeconds = 30.0, binSeconds = 0.5;
@@ -24,6 +26,9 @@ public:
 
     // The file's next `count` frames, in order from its start.
     void add (const float* const* channels, int count);
+    // Or the level the engine's follower gives after each of its steps, followed elsewhere (Learn
+    // follows it for its own measure).
+    void levelAt (int64_t framesHeard, float levelDb) override;
     // Once the whole file is added.
     void finish();
 

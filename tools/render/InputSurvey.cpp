@@ -17,7 +17,11 @@ InputSurvey surveyInput (const juce::File& input, bool floors, const std::option
         survey.floors.emplace (reader->sampleRate, reader->channels);
     std::optional<VoiceLearning> learning;
     if (learn)
+    {
+        // Learn follows the engine's level anyway: the floor is read from its follower.
         learning.emplace (reader->sampleRate, reader->channels, asSet.clean, reader->frames);
+        learning->setLevelListener (&*survey.floors);
+    }
 
     InputChunks chunks (*reader, surveyChunkFrames);
     while (chunks.next())
@@ -25,15 +29,16 @@ InputSurvey surveyInput (const juce::File& input, bool floors, const std::option
         if (stop != nullptr && stop->load())
             throw RenderError { "stopped" };
         const auto* const* audio = chunks.buffer().getArrayOfReadPointers();
-        if (survey.floors)
-            survey.floors->add (audio, chunks.length());
         if (learning)
             learning->add (audio, reader->channels, chunks.length());
+        else if (survey.floors)
+            survey.floors->add (audio, chunks.length());
     }
     if (survey.floors)
         survey.floors->finish();
     if (learning)
     {
+        learning->setLevelListener (nullptr);
         const auto& track = *survey.floors;
         survey.learned = learning->settle (learning->propose (learning->measure(), *learn), asSet, stop,
                                            [&track] (int64_t frame) { return track.floorAt (frame); });
