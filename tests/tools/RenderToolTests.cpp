@@ -9,6 +9,8 @@
 #include "DemoVoice.h"
 #include "engine/Signals.h"
 #include "support/TestVoice.h"
+#include "support/HighShelf.h"
+#include "engine/VoiceBalance.h"
 #include "BalancePlot.h"
 #include "LearnFile.h"
 #include "ReadoutPlot.h"
@@ -445,28 +447,17 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
         for (const float shelfDb : { -4.0f, 0.0f, 4.0f })
             for (const bool hiss : { false, true })
             {
-                // The shelf (RBJ's high shelf, S = 1), then hiss 45 dB below the speech's peak.
-                const double A = std::pow (10.0, shelfDb / 40.0), w = 2.0 * juce::MathConstants<double>::pi * 3000.0 / rate;
-                const double alpha = std::sin (w) / 2.0 * std::sqrt (2.0), c = std::cos (w), root = 2.0 * std::sqrt (A) * alpha;
-                const double a0 = (A + 1) - (A - 1) * c + root;
-                const double b0 = A * ((A + 1) + (A - 1) * c + root) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
-                             b2 = A * ((A + 1) + (A - 1) * c - root) / a0, a1 = 2 * ((A - 1) - (A + 1) * c) / a0,
-                             a2 = ((A + 1) - (A - 1) * c - root) / a0;
+                // The shelf, then hiss 45 dB below the speech's peak.
+                const std::vector<float> spokenMono (speech.getReadPointer (0), speech.getReadPointer (0) + speech.getNumSamples());
+                const auto shelved = highShelved (spokenMono, rate, 3000.0, shelfDb);
                 juce::AudioBuffer<float> variant (1, speech.getNumSamples());
                 const float peak = speech.getMagnitude (0, 0, speech.getNumSamples());
-                double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
                 uint32_t noise = 1;
                 for (int i = 0; i < speech.getNumSamples(); ++i)
                 {
-                    const double x = speech.getSample (0, i);
-                    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-                    x2 = x1;
-                    x1 = x;
-                    y2 = y1;
-                    y1 = y;
                     noise = noise * 1664525u + 1013904223u;
                     const float n = hiss ? peak * 0.0056f * ((float) (noise >> 8) / 8388608.0f - 1.0f) : 0.0f;
-                    variant.setSample (0, i, (float) y * 0.5f + n);
+                    variant.setSample (0, i, shelved[(size_t) i] * 0.5f + n);
                 }
                 const auto name = juce::String (voiceName) + "_" + juce::String ((int) shelfDb) + (hiss ? "_hiss" : "");
                 const auto in = file (name + ".wav"), out = file (name + "-learned.wav");
@@ -505,4 +496,91 @@ TEST_F (RenderTool, LearnBringsSynthesisedVoicesDarkAndBrightToTheTarget)
         if (endings.size() > 1)
             EXPECT_LE (*std::max_element (endings.begin(), endings.end()) - *std::min_element (endings.begin(), endings.end()), 1.0) << voiceName;
     }
+}
+
+TEST_F (RenderTool, AutoLearnsEachVoiceOfAConversationAndGlidesBetweenThem)
+{
+    // Two voices taking turns every 15 s: one bright, above the target; the other darkened by a
+    // 6 dB shelf, below it. --auto lifts the dark one's stretches to the target and leaves the
+    // bright one's as they were, and its changes glide: no sample steps further than the same
+    // voices rendered at the most lift it used.
+    const double rate = 48000.0, turn = 15.0;
+    TestVoice bright, other;
+    bright.slopeDb = 4.0;
+    other.slopeDb = 5.0;
+    bright.seed = 2;
+    other.seed = 5;
+    const auto dark = highShelved (other.make (2 * turn), rate, 3000.0, -6.0);
+    const auto light = bright.make (2 * turn);
+    std::vector<float> talk;
+    const auto turnFrames = (size_t) (turn * rate);
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& voice = k % 2 == 0 ? light : dark;
+        const auto from = (size_t) (k / 2) * turnFrames;
+        talk.insert (talk.end(), voice.begin() + (std::ptrdiff_t) from, voice.begin() + (std::ptrdiff_t) (from + turnFrames));
+    }
+    juce::AudioBuffer<float> input (1, (int) talk.size());
+    input.copyFrom (0, 0, talk.data(), (int) talk.size());
+    const auto in = file ("talk.wav");
+    ASSERT_TRUE (writtenByLibrary (in, input, rate, 32));
+
+    const auto result = run ({ in.getFullPathName(), file ("auto.wav").getFullPathName(), "--auto", "--readout", file ("auto.csv").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto output = readAudio (file ("auto.wav"));
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+    const auto balanceOf = [rate, turn] (const juce::AudioBuffer<float>& audio, int turnIndex)
+    {
+        VoiceBalance balance (rate);
+        balance.add (audio.getReadPointer (0, (int) turnIndex * (int) (turn * rate)), (int) (turn * rate));
+        return balance.measure().balanceDb;
+    };
+    const float target = LearnTarget::speech().balanceDb;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float before = balanceOf (input, k), after = balanceOf (output, k);
+        if (k % 2 == 0)
+        {
+            ASSERT_GT (before, target) << "the bright voice";
+            EXPECT_NEAR (after, before, 0.5) << "turn " << k << ": the bright voice stays as it was";
+        }
+        else
+        {
+            ASSERT_LT (before, target - 0.5f) << "the dark voice";
+            EXPECT_NEAR (after, target, 1.0) << "turn " << k << ": the dark voice from " << before;
+        }
+    }
+
+    // The readout gives the settings over time: none in the bright turns' middles, some in the dark ones'.
+    const auto lines = juce::StringArray::fromLines (file ("auto.csv").loadFileAsString().trim());
+    ASSERT_EQ (lines[0], "block,airGainDb,levelDb,guardThresholdDb,presence,air,silk");
+    const auto settingsAt = [&lines, rate] (double seconds)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[1 + (int) (seconds * rate / 512)], ",", "");
+        return fields[4].getDoubleValue() + fields[5].getDoubleValue();
+    };
+    EXPECT_LT (settingsAt (7.5), 1.0);
+    EXPECT_GT (settingsAt (22.5), 10.0);
+    EXPECT_LT (settingsAt (37.5), 1.0);
+    EXPECT_GT (settingsAt (52.5), 10.0);
+    EXPECT_TRUE (result.output.isEmpty()) << result.output;
+
+    // No click where the settings move: the largest sample-to-sample step is no larger than with
+    // the most lift held throughout.
+    double most = 0.0;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
+        most = std::max (most, fields[4].getDoubleValue() + fields[5].getDoubleValue());
+    }
+    const auto steepest = [] (const juce::AudioBuffer<float>& audio)
+    {
+        float largest = 0.0f;
+        for (int i = 1; i < audio.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)));
+        return largest;
+    };
+    ASSERT_EQ (run ({ in.getFullPathName(), file ("held.wav").getFullPathName(), "--seed-guard", "--set", "presence=100", "--set", "air=100" }).exitCode, 0);
+    EXPECT_LE (steepest (output), steepest (readAudio (file ("held.wav"))) * 1.02f) << "most lift used " << most;
 }

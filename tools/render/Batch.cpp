@@ -43,6 +43,7 @@ public:
             rec.metadata = r->metadata;
             rec.bitrateKbps = r->format.isLossy() ? r->format.bitrateKbps : 0;
             rec.delivery = r->delivery;
+            rec.automated = r->automated;
         }
         try
         {

@@ -40,7 +40,8 @@ const char* const fields[] = { "input", "output", "status", "reason", "duration_
                                "learned_outcome", "balance_in_db", "air_balance_in_db", "balance_out_db", "air_balance_out_db",
                                "target_balance_db", "target_air_balance_db", "full_scale_in_samples",
                                "clipped_by_render_samples", "metadata", "bitrate_kbps", "loudness_gain_db",
-                               "loudness_delivered" };
+                               "loudness_delivered", "auto_presence_min", "auto_presence_max", "auto_air_min", "auto_air_max",
+                               "auto_silk_min", "auto_silk_max", "auto_stretches" };
 } // namespace
 
 bool BatchReport::isReportName (const juce::File& f)
@@ -117,6 +118,14 @@ void BatchReport::add (const ReportRecord& r)
         // --loudness: the gain applied, and what it delivered and why.
         { "loudness_gain_db", number (r.delivery ? r.delivery->gainDb : nan, 2, ! csv) },
         { "loudness_delivered", r.delivery ? r.delivery->describe() : juce::String() },
+        // --auto: the range of each setting over the file.
+        { "auto_presence_min", number (r.automated ? 100.0 * r.automated->lowest[0] : nan, 1, ! csv) },
+        { "auto_presence_max", number (r.automated ? 100.0 * r.automated->highest[0] : nan, 1, ! csv) },
+        { "auto_air_min", number (r.automated ? 100.0 * r.automated->lowest[1] : nan, 1, ! csv) },
+        { "auto_air_max", number (r.automated ? 100.0 * r.automated->highest[1] : nan, 1, ! csv) },
+        { "auto_silk_min", number (r.automated ? 100.0 * r.automated->lowest[2] : nan, 1, ! csv) },
+        { "auto_silk_max", number (r.automated ? 100.0 * r.automated->highest[2] : nan, 1, ! csv) },
+        { "auto_stretches", number (r.automated ? (double) r.automated->stretches : nan, 0, ! csv) },
     };
     juce::StringArray parts;
     for (const auto& [name, value] : values)

@@ -21,6 +21,7 @@ struct ReportRecord
     std::optional<metadata::Outcome> metadata;
     int bitrateKbps = 0;  // an MP3 or Opus output's
     std::optional<LoudnessGain> delivery;
+    std::optional<RenderedFile::Automated> automated;
 };
 
 class BatchReport

@@ -42,6 +42,8 @@ void BatchTally::rendered (const juce::String& input, const juce::String& output
         text << "; " << r.delivery->describe();
     if (r.learned)
         text << "; learned " << learnedValues (*r.learned) << ": " << r.learned->outcomeText();
+    if (r.automated)
+        text << "; auto " << r.automated->range;
     line (text + ")");
     ++rendered_;
     secondsDone += r.seconds;

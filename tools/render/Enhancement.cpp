@@ -10,6 +10,8 @@ void Enhancement::process (juce::AudioBuffer<float>& chunk, int frames)
         juce::AudioBuffer<float> view (chunk.getArrayOfWritePointers(), chunk.getNumChannels(), offset, n);
         if (floors != nullptr)
             processor.setKnownFloorDb (floors->floorAt (block * blockSize));
+        if (automation)
+            automation (block * blockSize);
         processor.processBlock (view, midi);
         for (auto* sink : sinks)
             sink->block (block, processor.getReadout());

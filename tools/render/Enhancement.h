@@ -4,6 +4,7 @@
 
 #include "processor/OlmaProcessor.h"
 
+#include <functional>
 #include <vector>
 
 // What hears a render's enhancement as it is made: each host block's readout, and each chunk.
@@ -23,6 +24,8 @@ public:
     Enhancement (OlmaProcessor&, int blockSize, const FloorTrack* floors);
 
     void addSink (EnhancementSink& sink) { sinks.push_back (&sink); }
+    // Called before each block with the frame it starts at: the settings a block plays with.
+    void automate (std::function<void (juce::int64 frame)> beforeBlock) { automation = std::move (beforeBlock); }
 
     // The first `frames` of `chunk`, the file's next.
     void process (juce::AudioBuffer<float>& chunk, int frames);
@@ -34,6 +37,7 @@ private:
     int blockSize;
     const FloorTrack* floors;
     std::vector<EnhancementSink*> sinks;
+    std::function<void (juce::int64)> automation;
     juce::MidiBuffer midi;
     juce::int64 block = 0;
 };

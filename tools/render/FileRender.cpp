@@ -1,6 +1,7 @@
 #include "FileRender.h"
 
 #include "AudioFileCheck.h"
+#include "AutoPlot.h"
 #include "BalancePlot.h"
 #include "InputBitrate.h"
 #include "InputSurvey.h"
@@ -155,11 +156,26 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     // file first, in one pass.
     applySets (processor, job.sets);
     std::optional<InputSurvey> survey;
-    if (job.seedGuard || job.learn)
+    if (job.seedGuard || job.learn || job.autoLearn)
         survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop);
     const auto learned = survey ? survey->learned : std::nullopt;
-    if (learned)
-        applyLearned (processor, *learned, job.sets);
+    if (learned && learned->setsValues())
+        applyLearned (processor, learned->presence, learned->air, learned->silk, job.sets);
+    // --auto: Learn stretch by stretch, the settings automated through the render from its first block.
+    std::optional<AutoTrack> automation;
+    if (job.autoLearn)
+    {
+        automation.emplace (job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
+        if (automation->empty())
+            automation.reset();
+    }
+    const auto automate = [&] (juce::int64 frame)
+    {
+        const auto s = automation->at (frame);
+        applyLearned (processor, s.presence, s.air, s.silk, job.sets);
+    };
+    if (automation)
+        automate (0);
 
     auto reader = openInput (job.input);
     const int channels = reader->channels;
@@ -182,14 +198,16 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     Enhancement enhancement (processor, blockSize, survey ? &*survey->floors : nullptr);
     AirGainTally air;
     enhancement.addSink (air);
+    if (automation)
+        enhancement.automate (automate);
     std::optional<ReadoutCsv> readout;
     if (job.readout != juce::File())
-        enhancement.addSink (readout.emplace (job.readout));
+        enhancement.addSink (readout.emplace (job.readout, automation ? &*automation : nullptr, blockSize));
     std::optional<ReadoutPlotSink> plot;
     if (job.plot != juce::File())
         enhancement.addSink (plot.emplace ((length + blockSize - 1) / blockSize, (double) blockSize / rate, job.output.getFileName()));
     std::optional<BalanceSink> outputBalance;
-    if (learned)
+    if (learned || automation)
         enhancement.addSink (outputBalance.emplace (rate));
 
     RenderedFile result;
@@ -198,6 +216,12 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     result.sampleRate = rate;
     result.channels = channels;
     result.learned = learned;
+    if (automation)
+    {
+        const auto lo = automation->lowest(), hi = automation->highest();
+        result.automated = RenderedFile::Automated { { lo.presence, lo.air, lo.silk }, { hi.presence, hi.air, hi.silk },
+                                                     (int) automation->getPoints().size(), automation->describeRange() };
+    }
     InputFullScale inputFullScale (reader->kind, channels);
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the
@@ -384,7 +408,10 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     {
         png.emplace (job.plot);
         // With Learn, what it saw and did below what the enhancer did.
-        const auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
+        auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
+        // With --auto, what it set over time below.
+        if (automation)
+            picture = balancePlot::below (picture, autoPlot::draw (*automation, result.seconds, rate));
         if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
             throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
     }

@@ -5,6 +5,7 @@
 #include "LearnFile.h"
 #include "LoudnessTarget.h"
 #include "RenderSettings.h"
+#include "AutoTrack.h"
 #include "Metadata.h"
 #include "RenderError.h"
 #include "OutputFormat.h"
@@ -29,6 +30,7 @@ struct FileRender
     // Learn first: Presence, Air and Silk from the input's voice, set after the preset (the
     // processor's already) and before the `sets`, which still override.
     std::optional<LearnTarget> learn;
+    std::optional<LearnTarget> autoLearn;  // or Learn through the file, stretch by stretch (AutoTrack)
     std::vector<std::pair<juce::String, double>> sets;
     bool keepMetadata = true;             // what the input carries besides its audio, into the output
     std::optional<LoudnessTarget> loudness;  // one gain after the enhancement to this loudness
@@ -57,6 +59,14 @@ struct RenderedFile
     std::optional<VoiceBalance::Measure> outputBalance;  // the output's, when learned
     std::optional<metadata::Outcome> metadata;           // what became of the input's metadata; none when stripped
     std::optional<LoudnessGain> delivery;                // the gain that delivered the loudness asked for
+    // --auto: the least and the most of each setting over the file, and what it says of them.
+    struct Automated
+    {
+        float lowest[3], highest[3];  // Presence, Air, Silk, 0..1
+        int stretches = 0;
+        juce::String range;
+    };
+    std::optional<Automated> automated;
 };
 
 // Everything is written to temporary files that replace the targets only once complete: a failure

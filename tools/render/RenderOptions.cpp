@@ -98,14 +98,14 @@ juce::String formatMetadata()
 juce::String renderUsage()
 {
     return "usage: ziv-olma-render INPUT OUTPUT [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--readout FILE.csv]\n"
-           "                       [--bitrate KBPS] [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
+           "                       [--bitrate KBPS] [--learn|--auto [--target speech|bright|DB]] [--metadata keep|strip]\n"
            "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]] [--seed-guard]\n"
            "       ziv-olma-render --learn-only INPUT... [--target speech|bright|DB] [--preset NAME|FILE.zivp] [--set id=value]...\n"
            "       ziv-olma-render INPUT... --out-dir DIR [--recursive] [--suffix TEXT] [--overwrite]\n"
            "                       [--format " + OutputFormat::names() + "] [--jobs N] [--readout] [--plot]\n"
            "                       [--report FILE.jsonl|FILE.csv] [--shard K/N]\n"
            "                       [--preset NAME|FILE.zivp] [--set id=value]... [--block N] [--bitrate KBPS]\n"
-           "                       [--learn [--target speech|bright|DB]] [--metadata keep|strip]\n"
+           "                       [--learn|--auto [--target speech|bright|DB]] [--metadata keep|strip]\n"
            "                       [--loudness podcast|broadcast|streaming|LUFS [--true-peak DBTP]] [--seed-guard]\n"
            "       ziv-olma-render --help | --version\n"
            "\n"
@@ -127,7 +127,12 @@ juce::String renderUsage()
            "  --target T         speech (the default: long-term average speech, 4-8 kHz 7 dB and 10-16 kHz\n"
            "                     10 dB below 1-2 kHz), bright (a present voice: 2 dB and 5 dB below) or a\n"
            "                     balance in dB (-5: 4-8 kHz 5 dB below)\n"
-           "  --learn-only       writes no audio: a line per input with what Learn proposes, as --set\n"
+           + helpEntry ("--auto", "Learn that keeps listening through each input, for conversations, a guest who turns away, a "
+                                  "change of microphone: the voice learned in overlapping stretches of 8 s, each lifted to the target, "
+                                  "the settings gliding from one stretch to the next as automation would (the engine smooths every "
+                                  "change: no step, no click); the guard takes its floor from the file. The report gives the range "
+                                  "of settings used, --readout and --plot show them over time")
+           + "  --learn-only       writes no audio: a line per input with what Learn proposes, as --set\n"
            "                     arguments, and the balance found\n"
            "  --block N          host block size (default 512)\n"
            "  --bitrate KBPS     MP3 (constant, default 192) and Opus (default 64 a channel) outputs; without it\n"
@@ -169,6 +174,7 @@ juce::String renderUsage()
            "                     clipped samples (all; those at full scale in the input; those the render\n"
            "                     added), loudness in and out (EBU R128, LUFS), true peak out (dBTP),\n"
            "                     air gain applied (mean, max dB); with --learn, what it set and the balance\n"
+           "                     (with --auto, the range of settings it used)\n"
            "                     in and out against the target; what became of the metadata; an existing\n"
            "                     report is added to\n"
            "  --shard K/N        renders only share K of N (1 <= K <= N), chosen by a stable hash of each\n"
@@ -194,7 +200,7 @@ struct Parsing
     RenderOptions& options;
     BatchOptions& batch;
     bool batchForm;
-    bool learn = false;
+    bool learn = false, autoLearn = false;
     std::optional<LearnTarget> target;
     std::optional<double> ceiling;  // --true-peak
 };
@@ -230,6 +236,7 @@ const std::vector<Option>& optionTable()
               return std::nullopt;
           } },
         { "--learn", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error { p.learn = true; return std::nullopt; } },
+        { "--auto", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error { p.autoLearn = true; return std::nullopt; } },
         { "--learn-only", Takes::nothing, false, [] (Parsing& p, const juce::String&) -> Error
           {
               p.learn = true;
@@ -408,13 +415,21 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
     }
 
-    if (parsing.target && ! parsing.learn)
+    if (parsing.target && ! parsing.learn && ! parsing.autoLearn)
     {
-        error = "--target goes with --learn or --learn-only";
+        error = "--target goes with --learn, --learn-only or --auto";
+        return std::nullopt;
+    }
+    if (parsing.autoLearn && parsing.learn)
+    {
+        error = options.settings.learnOnly ? juce::String ("--auto renders: it does not go with --learn-only")
+                                           : juce::String ("--auto learns through each file, --learn once for it: give one of them");
         return std::nullopt;
     }
     if (parsing.learn)
         options.settings.learn = parsing.target.value_or (LearnTarget::speech());
+    if (parsing.autoLearn)
+        options.settings.autoLearn = parsing.target.value_or (LearnTarget::speech());
     if (parsing.ceiling && ! options.settings.loudness)
     {
         error = "--true-peak goes with --loudness";

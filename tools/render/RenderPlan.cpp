@@ -150,6 +150,7 @@ FileRender jobFor (const BatchItem& item, const RenderSettings& settings, bool m
     job.measure = measure;
     job.bitrateKbps = settings.bitrateKbps;
     job.learn = settings.learn;
+    job.autoLearn = settings.autoLearn;
     job.sets = settings.sets;
     job.keepMetadata = settings.keepMetadata;
     job.loudness = settings.loudness;

@@ -71,12 +71,9 @@ void applySets (OlmaProcessor& processor, const std::vector<std::pair<juce::Stri
         applySet (processor, id, value);
 }
 
-void applyLearned (OlmaProcessor& processor, const LearnProposal& learned, const std::vector<std::pair<juce::String, double>>& sets)
+void applyLearned (OlmaProcessor& processor, float presence, float air, float silk, const std::vector<std::pair<juce::String, double>>& sets)
 {
-    if (! learned.setsValues())
-        return;
-    for (const auto& [id, value] : { std::pair { parameterIds::presence, learned.presence }, { parameterIds::air, learned.air },
-                                     { parameterIds::silk, learned.silk } })
+    for (const auto& [id, value] : { std::pair { parameterIds::presence, presence }, { parameterIds::air, air }, { parameterIds::silk, silk } })
         if (std::none_of (sets.begin(), sets.end(), [id = id] (const auto& set) { return set.first == id; }))
             applySet (processor, id, 100.0 * value);
 }

@@ -19,6 +19,7 @@ struct RenderSettings
     int bitrateKbps = 0;                                  // MP3 and Opus outputs; 0: the codec's default
     std::optional<LearnTarget> learn;                     // each input's own Presence, Air and Silk first (--learn)
     bool learnOnly = false;                               // no audio: the proposals only (--learn-only)
+    std::optional<LearnTarget> autoLearn;                 // Learn that keeps listening through each input (--auto)
     bool keepMetadata = true;                             // tags, pictures, chapters and chunks carried (--metadata)
     std::optional<LoudnessTarget> loudness;               // a loudness to deliver (--loudness, --true-peak)
     bool seedGuard = false;                               // the guard's floor from the file's own pauses (--seed-guard)
@@ -34,4 +35,4 @@ void applyRenderPreset (OlmaProcessor&, const RenderSettings&);
 // with them (their Mix, their guard), and Learn sets only what they leave.
 void applySets (OlmaProcessor&, const std::vector<std::pair<juce::String, double>>& sets);
 // Learn's Presence, Air and Silk, but for those `sets` name (they override Learn).
-void applyLearned (OlmaProcessor&, const LearnProposal&, const std::vector<std::pair<juce::String, double>>& sets);
+void applyLearned (OlmaProcessor&, float presence, float air, float silk, const std::vector<std::pair<juce::String, double>>& sets);

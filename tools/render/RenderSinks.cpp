@@ -2,16 +2,22 @@
 
 #include "common/Numbers.h"
 
-ReadoutCsv::ReadoutCsv (const juce::File& target) : file (target)
+ReadoutCsv::ReadoutCsv (const juce::File& target, const AutoTrack* a, int size) : file (target), automation (a), blockSize (size)
 {
-    file.stream() << "block,airGainDb,levelDb,guardThresholdDb\n";
+    file.stream() << "block,airGainDb,levelDb,guardThresholdDb" << (automation != nullptr ? ",presence,air,silk" : "") << "\n";
 }
 
 void ReadoutCsv::block (juce::int64 index, const EngineReadout& r)
 {
     // Written as "%.9g" writes in the "C" locale, whatever the process's locale is.
-    const auto line = std::to_string (index) + "," + numbers::general (r.airGainDb.load(), 9) + ","
-                      + numbers::general (r.levelDb.load(), 9) + "," + numbers::general (r.guardThresholdDb.load(), 9) + "\n";
+    auto line = std::to_string (index) + "," + numbers::general (r.airGainDb.load(), 9) + "," + numbers::general (r.levelDb.load(), 9) + ","
+                + numbers::general (r.guardThresholdDb.load(), 9);
+    if (automation != nullptr)
+    {
+        const auto s = automation->at (index * blockSize);
+        line += "," + numbers::fixed (100.0 * s.presence, 2) + "," + numbers::fixed (100.0 * s.air, 2) + "," + numbers::fixed (100.0 * s.silk, 2);
+    }
+    line += "\n";
     file.stream().write (line.data(), line.size());
 }
 

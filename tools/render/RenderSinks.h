@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoTrack.h"
 #include "Enhancement.h"
 #include "PendingFile.h"
 #include "ReadoutPlot.h"
@@ -16,12 +17,15 @@
 class ReadoutCsv final : public EnhancementSink
 {
 public:
-    explicit ReadoutCsv (const juce::File& target);
+    // With `automation` (--auto), each block's Presence, Air and Silk too (in %).
+    ReadoutCsv (const juce::File& target, const AutoTrack* automation = nullptr, int blockSize = 512);
     void block (juce::int64 index, const EngineReadout&) override;
     void commit() { file.commit(); }
 
 private:
     PendingFile file;
+    const AutoTrack* automation;
+    int blockSize;
 };
 
 // The readout drawn over time (ReadoutPlot).
