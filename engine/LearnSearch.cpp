@@ -88,12 +88,15 @@ VoiceBalance::Measure renderedBalance (const std::vector<Stretch>& stretches, co
     VoiceBalance balance (rate);
     auto engine = std::make_unique<EnhancerEngine>();
     std::vector<float> scratch;
+    std::vector<std::vector<float>> audio;
     for (const auto& stretch : stretches)
     {
         const int channels = (int) stretch.channels.size();
         if (channels == 0)
             continue;
-        auto audio = stretch.channels;
+        audio.resize ((size_t) channels);
+        for (int ch = 0; ch < channels; ++ch)
+            audio[(size_t) ch].assign (stretch.channels[(size_t) ch].begin(), stretch.channels[(size_t) ch].end());
         const auto frames = (int64_t) audio.front().size();
         engine->settings = settings;
         engine->prepare (stretch.sampleRate, channels);
@@ -116,10 +119,10 @@ VoiceBalance::Measure renderedBalance (const std::vector<Stretch>& stretches, co
     return balance.measure();
 }
 
-LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::vector<Stretch>& stretches,
+LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::function<std::vector<Stretch>()>& stretchesOf,
                       const EngineSettings& asSet, const std::atomic<bool>* stop)
 {
-    if (! proposed.setsValues() || stretches.empty())
+    if (! proposed.setsValues())
         return proposed;
     const auto& measured = proposed.measured;
     const auto& target = proposed.target;
@@ -149,6 +152,12 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
         p.shortOfTargetDb = 0.0f;
         return p;
     }
+
+    if (proposed.outcome == LearnProposal::Outcome::tooDark && proposed.presence >= 1.0f && proposed.shortOfTargetDb > clearlyShortDb)
+        return proposed;
+    const auto stretches = stretchesOf();
+    if (stretches.empty())
+        return proposed;
 
     EngineSettings settings = asSet;
     settings.silk = proposed.silk;

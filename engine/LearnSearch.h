@@ -20,6 +20,9 @@ constexpr float landsWithinDb = 0.25f;
 // A balance that starts at or above its target is never lifted more than this past it.
 constexpr float mostPastTargetDb = 0.25f;
 constexpr int mostRenders = 8;
+// The model's proposal at the top of the range and this far short of the target is short on the
+// engine too (the model misses by less): nothing to search, and no render to spend on it.
+constexpr float clearlyShortDb = 1.5f;
 
 // A stretch of the voice as the engine receives it (planar, one or two channels).
 struct Stretch
@@ -34,9 +37,10 @@ struct Stretch
 };
 
 // Settles `proposed` (the model's, for the voice measured as `measured` with `lift`) on the
-// stretches; `asSet` gives everything but Presence, Air and Silk. Returns the proposal with the
-// balances as rendered. `stop`, when set, ends the search at the next render with what it has.
-LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::vector<Stretch>& stretches,
+// stretches `stretches` gives (asked for only when there is something to render); `asSet` gives
+// everything but Presence, Air and Silk. Returns the proposal with the balances as rendered.
+// `stop`, when set, ends the search at the next render with what it has.
+LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::function<std::vector<Stretch>()>& stretches,
                       const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr);
 
 // The balances of the stretches rendered at `settings` (measured after each warm-up).

@@ -22,8 +22,16 @@ public:
     static constexpr int spreadStretches = 4;
     static constexpr double spreadSeconds = 6.0, spreadWarmUpSeconds = 1.0;
 
-    // `knownLength`: the frames of a recording heard from its start; negative for a voice as it comes.
-    VoiceLearning (double sampleRate, int channels, bool cleanGuard, int64_t knownLength = -1);
+    // Where the stretches of a recording of `length` frames lie (in the order they are heard).
+    struct Place
+    {
+        int64_t start = 0, length = 0, warmUp = 0;
+    };
+    static std::vector<Place> spreadOver (int64_t length, double sampleRate);
+
+    // `knownLength`: the frames of a recording heard from its start; negative for a voice as it
+    // comes. `keep`: whether the stretches are kept here (else they are given to settleOn).
+    VoiceLearning (double sampleRate, int channels, bool cleanGuard, int64_t knownLength = -1, bool keep = true);
 
     // `count` samples of each of `channelCount` channels (1 or 2), as the engine receives them.
     void add (const float* const* channels, int channelCount, int count);
@@ -41,11 +49,14 @@ public:
     // when it is known from outside (the renderer's).
     LearnProposal settle (const LearnProposal& proposed, const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr,
                           const std::function<float (int64_t)>& knownFloorDb = {}) const;
+    // Or on stretches from elsewhere (read again from the recording when the search needs them).
+    LearnProposal settleOn (const LearnProposal& proposed, const std::function<std::vector<learnSearch::Stretch>()>& stretches,
+                            const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr) const;
 
 private:
     struct Kept
     {
-        int64_t start = 0, length = 0, warmUp = 0;  // in the recording (a ring's: from the last frame back)
+        Place place;  // in the recording (a ring's: from the last frame back)
         std::vector<std::vector<float>> channels;
     };
 

@@ -82,9 +82,12 @@ TEST (LearnSearch, EveryVoiceLandsOnTheTargetOrSaysItIsAtTheTop)
                                    + " dB an octave: " + p.outcomeText() + ", presence " + std::to_string (p.presence) + ", air "
                                    + std::to_string (p.air) + "; balance " + std::to_string (s.in.balanceDb) + " -> " + std::to_string (s.out.balanceDb)
                                    + ", air " + std::to_string (s.in.airBalanceDb) + " -> " + std::to_string (s.out.airBalanceDb);
-                ASSERT_TRUE (p.rendered || p.outcome == LearnProposal::Outcome::alreadyBright) << label;
+                // Settled on the engine, but where it is left alone or clearly short at the top of the range.
+                const bool clearlyShort = p.outcome == LearnProposal::Outcome::tooDark && p.shortOfTargetDb > learnSearch::clearlyShortDb;
+                ASSERT_TRUE (p.rendered || p.outcome == LearnProposal::Outcome::alreadyBright || clearlyShort) << label;
                 // What it says it reached is what the engine gives.
-                EXPECT_NEAR (p.predictedBalanceDb, s.out.balanceDb, 0.25) << label;
+                if (p.rendered)
+                    EXPECT_NEAR (p.predictedBalanceDb, s.out.balanceDb, 0.25) << label;
                 // Nothing lifted past the target.
                 EXPECT_LE (s.out.balanceDb, std::max (s.in.balanceDb, target.balanceDb) + 0.5f) << label;
                 if (s.in.hasAir)
@@ -108,7 +111,7 @@ TEST (LearnSearch, EveryVoiceLandsOnTheTargetOrSaysItIsAtTheTop)
                 {
                     // At the top of what it may lift, and by how much it stays short.
                     EXPECT_GE (p.presence, 0.99f) << label;
-                    EXPECT_NEAR (p.shortOfTargetDb, target.balanceDb - s.out.balanceDb, 0.25) << label;
+                    EXPECT_NEAR (p.shortOfTargetDb, target.balanceDb - s.out.balanceDb, p.rendered ? 0.25 : 1.5) << label;
                     EXPECT_GT (target.balanceDb - s.out.balanceDb, 0.5f) << label;
                     ++atTop;
                 }

@@ -400,7 +400,17 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         result.metadata = carried->outcome();
     }
     if (outputBalance)
+    {
         result.outputBalance = outputBalance->measure();
+        // Learn that did not render (the lift at its top, clearly short) says how short the render came.
+        if (auto& l = result.learned; l && l->outcome == LearnProposal::Outcome::tooDark && ! l->rendered)
+        {
+            l->predictedBalanceDb = result.outputBalance->balanceDb;
+            l->predictedAirBalanceDb = result.outputBalance->airBalanceDb;
+            l->shortOfTargetDb = std::max (0.0f, l->target.balanceDb - result.outputBalance->balanceDb);
+            l->rendered = true;
+        }
+    }
 
     // The audio first, its side files after: a failure never leaves new side files beside old audio.
     std::optional<PendingFile> png;
