@@ -82,6 +82,12 @@ std::array<float, 2> step (const std::array<std::array<float, 2>, 2>& J, const s
 }
 } // namespace
 
+bool rendersFor (const LearnProposal& p) noexcept
+{
+    const bool clearlyShort = p.outcome == LearnProposal::Outcome::tooDark && p.presence >= 1.0f && p.shortOfTargetDb > clearlyShortDb;
+    return p.setsValues() && p.measured.balanceDb < p.target.balanceDb && ! clearlyShort;
+}
+
 VoiceBalance::Measure renderedBalance (const std::vector<Stretch>& stretches, const EngineSettings& settings)
 {
     const double rate = stretches.empty() ? 48000.0 : stretches.front().sampleRate;
@@ -153,7 +159,7 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
         return p;
     }
 
-    if (proposed.outcome == LearnProposal::Outcome::tooDark && proposed.presence >= 1.0f && proposed.shortOfTargetDb > clearlyShortDb)
+    if (! rendersFor (proposed))
         return proposed;
     const auto stretches = stretchesOf();
     if (stretches.empty())

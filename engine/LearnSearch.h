@@ -43,6 +43,10 @@ struct Stretch
 LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& lift, const std::function<std::vector<Stretch>()>& stretches,
                       const EngineSettings& asSet, const std::atomic<bool>* stop = nullptr);
 
+// Whether settling `proposed` renders at all: not for a voice left alone, nothing to lift, or one
+// clearly short at the top of the range.
+bool rendersFor (const LearnProposal& proposed) noexcept;
+
 // The balances of the stretches rendered at `settings` (measured after each warm-up).
 VoiceBalance::Measure renderedBalance (const std::vector<Stretch>& stretches, const EngineSettings& settings);
 } // namespace learnSearch

@@ -44,12 +44,12 @@ void LiftReach::add (const float* const* input, int count)
     }
 }
 
-LiftReach::Summary LiftReach::summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights) const
+LiftReach::Summary LiftReach::summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights, size_t firstFrame) const
 {
     double guard = 0, guardHarshness = 0, total = 0;
     for (size_t frame = 0; frame < activeFrames.size() && frame < weights.size(); ++frame)
         if (activeFrames[frame])
-            for (size_t s = frame; s <= frame + 1 && s < stretches.size(); ++s)
+            for (size_t s = firstFrame + frame; s <= firstFrame + frame + 1 && s < stretches.size(); ++s)
             {
                 const double w = weights[frame];
                 guard += w * stretches[s][0];

@@ -44,7 +44,8 @@ public:
         float presenceScale (float silk) const noexcept { return guard - silk * EnhancerEngine::silkPresenceDepth * guardHarshness; }
         float airScale (float silk) const noexcept { return guard - silk * EnhancerEngine::silkAirDepth * guardHarshness; }
     };
-    Summary summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights) const;
+    // `firstFrame`: the frame the lists start at (a measure of a stretch of what was heard).
+    Summary summarise (const std::vector<bool>& activeFrames, const std::vector<float>& weights, size_t firstFrame = 0) const;
 
 private:
     EnhancerEngine detector;

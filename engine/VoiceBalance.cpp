@@ -119,7 +119,33 @@ void VoiceBalance::add (const float* mid, int count)
 
 VoiceBalance::Measure VoiceBalance::measure() const
 {
+    return measureOf (0, frames.size());
+}
+
+VoiceBalance::Measure VoiceBalance::measureBetween (int64_t from, int64_t to) const
+{
+    const int64_t hop = hopLength(), length = spectrum.frameLength();
+    const auto first = (size_t) std::clamp<int64_t> ((from + hop - 1) / hop, 0, (int64_t) frames.size());
+    const auto end = (size_t) std::clamp<int64_t> (to >= length ? (to - length) / hop + 1 : 0, (int64_t) first, (int64_t) frames.size());
+    return measureOf (first, end);
+}
+
+VoiceBalance::Measure VoiceBalance::measureOf (size_t firstFrame, size_t endFrame) const
+{
+    // The frames measured, seen as a list of their own.
+    struct Frames
+    {
+        const std::array<float, partCount + 1>* first;
+        size_t count;
+        size_t size() const noexcept { return count; }
+        bool empty() const noexcept { return count == 0; }
+        const std::array<float, partCount + 1>& operator[] (size_t i) const noexcept { return first[i]; }
+        const std::array<float, partCount + 1>* begin() const noexcept { return first; }
+        const std::array<float, partCount + 1>* end() const noexcept { return first + count; }
+    };
+    const Frames frames { this->frames.data() + firstFrame, endFrame - firstFrame };
     Measure m;
+    m.firstFrame = (int) firstFrame;
     m.frames = (int) frames.size();
     const double nyquist = rate / 2.0;
     for (size_t b = 0; b < (size_t) bandCount; ++b)

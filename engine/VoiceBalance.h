@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // What Learn measures of a voice: the third-octave band powers of its mid signal from 1 to 16 kHz,
@@ -45,6 +46,7 @@ public:
     struct Measure
     {
         int frames = 0, activeFrames = 0;
+        int firstFrame = 0;                        // of all the frames heard (a measure of a stretch of them)
         double activeSeconds = 0;                  // of voice heard (overlapping frames counted once)
         std::array<bool, bandCount> present {};    // the band lies below the recording's Nyquist frequency
         std::array<float, bandCount> levelDb {};   // mean power over the active frames (dB, relative)
@@ -61,11 +63,16 @@ public:
         float relativeDb (int band) const noexcept { return levelDb[(std::size_t) band] - referenceDb; }
     };
     Measure measure() const;
+    // Of the frames that lie wholly within samples [from, to) of all those added.
+    Measure measureBetween (int64_t from, int64_t to) const;
+    int hopLength() const noexcept { return spectrum.frameLength() / 2; }
 
     double sampleRate() const noexcept { return rate; }
     int frameLength() const noexcept { return spectrum.frameLength(); }
 
 private:
+    Measure measureOf (size_t firstFrame, size_t endFrame) const;
+
     double rate;
     PowerSpectrum spectrum;
     static constexpr int partCount = bandCount * partsPerBand;

@@ -55,7 +55,7 @@ void VoiceLearning::add (const float* const* channels, int channelCount, int cou
 
 LiftReach::Summary VoiceLearning::liftReach (const VoiceBalance::Measure& measured) const
 {
-    return lift.summarise (measured.active, measured.liftedPower);
+    return lift.summarise (measured.active, measured.liftedPower, (size_t) measured.firstFrame);
 }
 
 LearnProposal VoiceLearning::propose (const VoiceBalance::Measure& measured, const LearnTarget& target) const

@@ -40,6 +40,10 @@ public:
     void setLevelListener (LiftReach::LevelListener* listener) noexcept { lift.setLevelListener (listener); }
 
     VoiceBalance::Measure measure() const { return balance.measure(); }
+    int64_t framesHeard() const noexcept { return heard; }
+    double sampleRate() const noexcept { return rate; }
+    // Of what was heard between two frames of the recording (Auto's stretches).
+    VoiceBalance::Measure measureBetween (int64_t from, int64_t to) const { return balance.measureBetween (from, to); }
     // How much of a lift reaches the voice measured as `measured` (the last measure()).
     LiftReach::Summary liftReach (const VoiceBalance::Measure& measured) const;
     // The model's proposal for what was heard, as measured by `measured`.

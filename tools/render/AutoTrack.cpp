@@ -1,6 +1,6 @@
 #include "AutoTrack.h"
 
-#include "InputFile.h"
+#include "InputSurvey.h"
 #include "RenderError.h"
 
 #include "common/Numbers.h"
@@ -8,78 +8,50 @@
 #include <algorithm>
 #include <memory>
 
-namespace
+AutoTrack::AutoTrack (const VoiceLearning& heard, const juce::File& input, const LearnTarget& target, const EngineSettings& asSet,
+                      const FloorTrack& floors, const std::atomic<bool>* stop)
 {
-constexpr int autoChunkFrames = 16384;
-
-struct Stretch
-{
-    juce::int64 start = 0, length = 0;
-    std::unique_ptr<VoiceLearning> learning;
-};
-} // namespace
-
-AutoTrack::AutoTrack (const juce::File& input, const LearnTarget& target, const EngineSettings& asSet, const FloorTrack& floors,
-                      const std::atomic<bool>* stop)
-{
-    const auto reader = openInput (input);
-    const double rate = reader->sampleRate;
-    const int channels = reader->channels;
-    const auto total = reader->frames;
+    const auto total = (juce::int64) heard.framesHeard();
+    const double rate = heard.sampleRate();
     const auto window = (juce::int64) (windowSeconds * rate), hop = (juce::int64) (hopSeconds * rate);
     const auto shortest = (juce::int64) (shortestSeconds * rate);
 
     // The stretches, in order; the last ends with the file (one short one joins the one before).
-    std::vector<Stretch> stretches;
+    std::vector<VoiceLearning::Place> places;
     for (juce::int64 start = 0; start < total; start += hop)
     {
         const auto length = std::min (window, total - start);
-        if (! stretches.empty() && length < shortest)
+        if (! places.empty() && length < shortest)
         {
-            stretches.back().length = total - stretches.back().start;
+            places.back().length = total - places.back().start;
             break;
         }
-        stretches.push_back ({ start, length, nullptr });
+        places.push_back ({ start, length, 0 });
         if (start + length >= total)
             break;
     }
 
-    const auto settle = [&] (Stretch& s)
+    // Each stretch measured from what the whole file's measure heard, and proposed for.
+    std::vector<LearnProposal> proposals;
+    std::vector<VoiceLearning::Place> rendered;
+    for (const auto& place : places)
     {
-        const auto proposal = s.learning->propose (s.learning->measure(), target);
-        const auto learned = s.learning->settle (proposal, asSet, stop, [&floors, from = s.start] (int64_t frame)
-                                                 { return floors.floorAt (from + frame); });
-        s.learning.reset();
-        if (learned.setsValues())
-            points.push_back ({ s.start + s.length / 2, { learned.presence, learned.air, learned.silk }, learned });
-    };
-
-    // Every stretch heard as the file is read once, each settled as soon as it is whole.
-    InputChunks chunks (*reader, autoChunkFrames);
-    size_t next = 0;
-    while (chunks.next())
+        proposals.push_back (heard.propose (heard.measureBetween (place.start, place.start + place.length), target));
+        if (learnSearch::rendersFor (proposals.back()))
+            rendered.push_back (place);
+    }
+    // Those the search renders, read again in one pass, each settled on its own audio.
+    const auto audio = stretchesOf (input, rendered, floors, stop);
+    for (size_t k = 0, r = 0; k < places.size(); ++k)
     {
         if (stop != nullptr && stop->load())
             throw RenderError { "stopped" };
-        const auto from = chunks.start(), to = from + chunks.length();
-        for (size_t k = next; k < stretches.size() && stretches[k].start < to; ++k)
-        {
-            auto& s = stretches[k];
-            if (s.learning == nullptr)
-                s.learning = std::make_unique<VoiceLearning> (rate, channels, asSet.clean, s.length);
-            const auto begin = std::max (from, s.start), end = std::min (to, s.start + s.length);
-            if (end <= begin)
-                continue;
-            std::vector<const float*> part ((size_t) channels);
-            for (int ch = 0; ch < channels; ++ch)
-                part[(size_t) ch] = chunks.buffer().getReadPointer (ch) + (begin - from);
-            s.learning->add (part.data(), channels, (int) (end - begin));
-        }
-        while (next < stretches.size() && stretches[next].start + stretches[next].length <= to)
-            settle (stretches[next++]);
+        const bool renders = learnSearch::rendersFor (proposals[k]);
+        const auto learned = heard.settleOn (proposals[k], [&] { return std::vector<learnSearch::Stretch> { audio[r] }; }, asSet, stop);
+        r += renders ? 1 : 0;
+        if (learned.setsValues())
+            points.push_back ({ places[k].start + places[k].length / 2, { learned.presence, learned.air, learned.silk }, learned });
     }
-    while (next < stretches.size() && stretches[next].learning != nullptr)
-        settle (stretches[next++]);
 }
 
 AutoTrack::Settings AutoTrack::at (juce::int64 frame) const noexcept

@@ -33,8 +33,10 @@ public:
         LearnProposal learned;
     };
 
-    // Reads `input` from its start (throws RenderError as reading does, "stopped" when `stop` is set).
-    AutoTrack (const juce::File& input, const LearnTarget&, const EngineSettings& asSet, const FloorTrack& floors,
+    // `heard`: the whole file's voice, measured (InputSurvey); the stretches the search renders
+    // are read again from `input` in one pass. Throws RenderError as reading does ("stopped" when
+    // `stop` is set).
+    AutoTrack (const VoiceLearning& heard, const juce::File& input, const LearnTarget&, const EngineSettings& asSet, const FloorTrack& floors,
                const std::atomic<bool>* stop);
 
     // No stretch held voice: nothing is set.

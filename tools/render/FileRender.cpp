@@ -157,7 +157,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     applySets (processor, job.sets);
     std::optional<InputSurvey> survey;
     if (job.seedGuard || job.learn || job.autoLearn)
-        survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop);
+        survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop, job.autoLearn.has_value());
     const auto learned = survey ? survey->learned : std::nullopt;
     if (learned && learned->setsValues())
         applyLearned (processor, learned->presence, learned->air, learned->silk, job.sets);
@@ -165,7 +165,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
     std::optional<AutoTrack> automation;
     if (job.autoLearn)
     {
-        automation.emplace (job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
+        automation.emplace (*survey->heard, job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
+        survey->heard.reset();
         if (automation->empty())
             automation.reset();
     }

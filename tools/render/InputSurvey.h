@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 // What a render reads of its input before it renders, in one pass: the guard's floor around every
@@ -18,8 +19,14 @@ struct InputSurvey
 {
     std::optional<FloorTrack> floors;
     std::optional<LearnProposal> learned;
+    std::unique_ptr<VoiceLearning> heard;  // the whole file's voice, measured (for Auto's stretches)
 };
 
-// Throws RenderError as reading does ("stopped" when `stop` is set).
+// `learn`: Learn on the whole file; `hear`: only its voice measured. Throws RenderError as
+// reading does ("stopped" when `stop` is set).
 InputSurvey surveyInput (const juce::File& input, bool floors, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr, bool hear = false);
+
+// Stretches of the file read again, the guard given the file's floor.
+std::vector<learnSearch::Stretch> stretchesOf (const juce::File& input, const std::vector<VoiceLearning::Place>& places,
+                                               const FloorTrack& floors, const std::atomic<bool>* stop);
