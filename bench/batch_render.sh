@@ -3,8 +3,9 @@
 # --jobs 1 and --jobs 2 (the median of three runs each, alternating), and the per-file overhead
 # (start, open, close) from 200 files of 10 ms each with --jobs 1, and what --report (a record per
 # file with EBU R128 loudness in and out and the true peak), the metadata (each file tagged by
-# ffmpeg: INFO and bext, carried against --metadata strip), --loudness podcast and --learn (which reads
-# each file to learn from it and to seed the guard, then renders it) cost with --jobs 1.
+# ffmpeg: INFO and bext, carried against --metadata strip), --loudness podcast, --learn (which reads
+# each file to learn from it and to seed the guard, then renders it) and --auto (Learn stretch by
+# stretch) cost with --jobs 1.
 #   bench/batch_render.sh [BUILD_DIR] [FOLDER]     (defaults: build, a new temporary folder)
 # Every output is written in full to the disk (fsync) before it replaces its target, so on a
 # slow disk the disk bounds the scaling; a FOLDER on tmpfs (/dev/shm) measures the renderer alone.
@@ -39,7 +40,7 @@ run() {  # jobs, input folder, [more options] -> seconds of wall time
 }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
-one=() two=() reported=() stripped=() loud=() learned=()
+one=() two=() reported=() stripped=() loud=() learned=() automated=()
 for round in 1 2 3; do
   one+=("$(run 1 "$work/library")")
   two+=("$(run 2 "$work/library")")
@@ -47,14 +48,16 @@ for round in 1 2 3; do
   stripped+=("$(run 1 "$work/library" --metadata strip)")
   loud+=("$(run 1 "$work/library" --loudness podcast)")
   learned+=("$(run 1 "$work/library" --learn)")
+  automated+=("$(run 1 "$work/library" --auto)")
 done
 tiny=()
 for round in 1 2 3; do tiny+=("$(run 1 "$work/tiny")"); done
 
 m1=$(median "${one[@]}") m2=$(median "${two[@]}") mt=$(median "${tiny[@]}") mr=$(median "${reported[@]}")
-ms=$(median "${stripped[@]}") ml=$(median "${loud[@]}") mn=$(median "${learned[@]}")
+ms=$(median "${stripped[@]}") ml=$(median "${loud[@]}") mn=$(median "${learned[@]}") ma=$(median "${automated[@]}")
 awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio" -v m1="$m1" -v m2="$m2" -v mt="$mt" -v mr="$mr" \
-    -v ms="$ms" -v ml="$ml" -v mn="$mn" -v strip="${stripped[*]}" -v loud="${loud[*]}" -v learn="${learned[*]}" \
+    -v ms="$ms" -v ml="$ml" -v mn="$mn" -v ma="$ma" -v strip="${stripped[*]}" -v loud="${loud[*]}" -v learn="${learned[*]}" \
+    -v auto="${automated[*]}" \
     -v one="${one[*]}" -v two="${two[*]}" -v rep="${reported[*]}" 'BEGIN {
   printf "library: 200 files, %d s of stereo audio (%.2f hours) in %s\n", audio, audio / 3600, folder
   printf "--jobs 1: %.2f s (runs: %s)\n", m1, one
@@ -66,4 +69,5 @@ awk -v folder="$(df --output=fstype "$work" | tail -n 1) $work" -v audio="$audio
   printf "--jobs 1 with --metadata strip: %.2f s (runs: %s): carrying the metadata costs %+.1f %% (target at most 2 %%)\n", ms, strip, (m1 / ms - 1) * 100
   printf "--jobs 1 with --loudness podcast: %.2f s (runs: %s): %+.1f %% of the batch'"'"'s time (target at most 30 %%)\n", ml, loud, (ml / m1 - 1) * 100
   printf "--jobs 1 with --learn: %.2f s (runs: %s): %.2fx a plain batch'"'"'s time (target at most 1.5x)\n", mn, learn, mn / m1
+  printf "--jobs 1 with --auto: %.2f s (runs: %s): %.2fx a plain batch'"'"'s time (target at most 2x)\n", ma, auto, ma / m1
 }'

@@ -85,11 +85,21 @@ TEST (RenderPlan, LoudnessAndMetadataOptions)
     options = parseRenderOptions ({ "in.wav", "out.wav" }, error);
     ASSERT_TRUE (options.has_value()) << error;
     EXPECT_TRUE (options->settings.keepMetadata);
+    EXPECT_FALSE (options->settings.autoLearn.has_value());
+
+    // --auto takes Learn's target, and is the only Learn of its render.
+    options = parseRenderOptions ({ "in.wav", "out.wav", "--auto", "--target", "bright" }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    ASSERT_TRUE (options->settings.autoLearn.has_value());
+    EXPECT_TRUE (*options->settings.autoLearn == LearnTarget::bright());
+    EXPECT_FALSE (options->settings.learn.has_value());
     EXPECT_FALSE (options->settings.loudness.has_value());
 
     for (const auto& args : { juce::StringArray { "in.wav", "out.wav", "--true-peak", "-1" },
                               juce::StringArray { "in.wav", "out.wav", "--loudness", "-16", "--true-peak", "0.5" },
-                              juce::StringArray { "in.wav", "out.wav", "--metadata", "drop" } })
+                              juce::StringArray { "in.wav", "out.wav", "--metadata", "drop" },
+                              juce::StringArray { "in.wav", "out.wav", "--auto", "--learn" },
+                              juce::StringArray { "--learn-only", "in.wav", "--auto" } })
     {
         EXPECT_FALSE (parseRenderOptions (args, error).has_value()) << args.joinIntoString (" ");
         EXPECT_TRUE (error.isNotEmpty());
