@@ -14,6 +14,7 @@
 #include "BalancePlot.h"
 #include "LearnFile.h"
 #include "ReadoutPlot.h"
+#include "AutoPlot.h"
 #include "common/ProductInfo.h"
 #include "support/FrameworkCompat.h"
 #include "support/LibraryEncoded.h"
@@ -583,4 +584,16 @@ TEST_F (RenderTool, AutoLearnsEachVoiceOfAConversationAndGlidesBetweenThem)
     };
     ASSERT_EQ (run ({ in.getFullPathName(), file ("held.wav").getFullPathName(), "--seed-guard", "--set", "presence=100", "--set", "air=100" }).exitCode, 0);
     EXPECT_LE (steepest (output), steepest (readAudio (file ("held.wav"))) * 1.02f) << "most lift used " << most;
+
+    // A batch's report gives the range of settings used, and its plot a lane of them below the readout.
+    const auto batch = run ({ in.getFullPathName(), "--out-dir", file ("batch").getFullPathName(), "--auto", "--plot", "--report",
+                              file ("report.jsonl").getFullPathName() });
+    ASSERT_EQ (batch.exitCode, 0) << batch.output;
+    EXPECT_TRUE (batch.output.contains ("; auto presence ")) << batch.output;
+    const auto record = juce::JSON::parse (file ("report.jsonl").loadFileAsString().trim());
+    EXPECT_EQ ((double) record["auto_presence_min"] + (double) record["auto_air_min"], 0.0) << "the bright turns get nothing";
+    EXPECT_NEAR ((double) record["auto_presence_max"] + (double) record["auto_air_max"], most, 0.5);
+    EXPECT_GT ((int) record["auto_stretches"], 10);
+    const auto plot = juce::ImageFileFormat::loadFrom (file ("batch/talk.wav.png"));
+    EXPECT_EQ (plot.getHeight(), ReadoutPlot::height + autoPlot::height);
 }

@@ -16,13 +16,10 @@ const juce::Colour silkColour { 0xff9aa4b8 };
 
 juce::Image draw (const AutoTrack& track, double totalSeconds, double rate)
 {
-    const std::lock_guard<std::mutex> lock (plotParts::drawingLock());
-
     const auto& p = ziv::darkPalette();
     const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    plotParts::drawPanel (g, area);
+    plotParts::Canvas canvas (width, height, area);
+    auto& g = canvas.g;
 
     const auto xFor = [&] (double seconds) { return area.getX() + area.getWidth() * (float) juce::jlimit (0.0, 1.0, seconds / juce::jmax (totalSeconds, 1e-9)); };
     const auto yFor = [&] (float setting) { return area.getBottom() - area.getHeight() * juce::jlimit (0.0f, 1.0f, setting); };
@@ -61,6 +58,6 @@ juce::Image draw (const AutoTrack& track, double totalSeconds, double rate)
     ziv::drawTrackedText (g, "AUTO:  " + track.describeRange().toUpperCase(), { 24.0f, 12.0f, 760.0f, 22.0f }, ziv::makeFont (13.0f, 2), 0.5f,
                           juce::Justification::centredLeft);
     plotParts::drawLegend (g, (float) width - 24.0f, { { { secondary, "PRESENCE" }, { primary, "AIR" }, { silkColour, "SILK" } } });
-    return image;
+    return canvas.image;
 }
 } // namespace autoPlot

@@ -53,13 +53,10 @@ constexpr const char* bandNames[VoiceBalance::bandCount] = { "1k", "1.25k", "1.6
 
 juce::Image draw (const LearnProposal& learned, const std::optional<VoiceBalance::Measure>& output)
 {
-    const std::lock_guard<std::mutex> lock (plotParts::drawingLock());
-
     const auto& p = ziv::darkPalette();
     const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    plotParts::drawPanel (g, area);
+    plotParts::Canvas canvas (width, height, area);
+    auto& g = canvas.g;
 
     // dB against the 1-2 kHz bands every 6 dB on the left; the bands below.
     g.setFont (ziv::makeFont (11.0f, 0));
@@ -104,7 +101,7 @@ juce::Image draw (const LearnProposal& learned, const std::optional<VoiceBalance
     ziv::drawTrackedText (g, "BALANCE:  " + juce::String (learned.outcomeText()).toUpperCase(), { 24.0f, 12.0f, 760.0f, 22.0f },
                           ziv::makeFont (13.0f, 2), 0.5f, juce::Justification::centredLeft);
     plotParts::drawLegend (g, (float) width - 24.0f, { { { secondary, "INPUT" }, { primary, "OUTPUT" }, { p.text.withAlpha (0.7f), "TARGET" } } });
-    return image;
+    return canvas.image;
 }
 
 juce::Image below (const juce::Image& readout, const juce::Image& balance)

@@ -22,6 +22,12 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle (area.expanded (12.0f, 12.0f), 10.0f, 1.0f);
 }
 
+Canvas::Canvas (int width, int height, juce::Rectangle<float> area)
+    : lock (drawingLock()), image (juce::Image::ARGB, width, height, true), g (image)
+{
+    drawPanel (g, area);
+}
+
 void drawLegend (juce::Graphics& g, float right, const std::array<std::pair<juce::Colour, const char*>, 3>& entries)
 {
     float x = right;

@@ -16,6 +16,19 @@ std::mutex& drawingLock();
 // The background, and the rounded panel around `area`.
 void drawPanel (juce::Graphics&, juce::Rectangle<float> area);
 
+// A plot as it is drawn: the drawing lock held, its picture, the graphics on it, and the panel
+// around `area` already drawn.
+class Canvas
+{
+    std::unique_lock<std::mutex> lock;  // first: held before anything is drawn
+
+public:
+    Canvas (int width, int height, juce::Rectangle<float> area);
+
+    juce::Image image;
+    juce::Graphics g;
+};
+
 // Three entries, a swatch before each caption, set right-aligned so that the last ends at `right`.
 void drawLegend (juce::Graphics&, float right, const std::array<std::pair<juce::Colour, const char*>, 3>& entries);
 } // namespace plotParts

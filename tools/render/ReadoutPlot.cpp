@@ -59,8 +59,6 @@ void ReadoutPlot::add (juce::int64 block, float airGainDb, float levelDb, float 
 
 juce::Image ReadoutPlot::draw() const
 {
-    const std::lock_guard<std::mutex> lock (plotParts::drawingLock());
-
     const auto& p = ziv::darkPalette();
     const juce::Colour primary (product::primaryAccent), secondary (product::secondaryAccent);
     const auto area = plotArea();
@@ -68,9 +66,8 @@ juce::Image ReadoutPlot::draw() const
     { return area.getBottom() - area.getHeight() * juce::jlimit (0.0f, 1.0f, (db - levelFloorDb) / (levelTopDb - levelFloorDb)); };
     const auto yForAir = [&] (float db) { return area.getBottom() - area.getHeight() * juce::jlimit (0.0f, 1.0f, db / airTopDb); };
 
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    plotParts::drawPanel (g, area);
+    plotParts::Canvas canvas (width, height, area);
+    auto& g = canvas.g;
 
     // Scales: dBFS on the left every 10 dB, the air gain on the right every 3 dB, time below.
     const auto small = ziv::makeFont (11.0f, 0);
@@ -149,5 +146,5 @@ juce::Image ReadoutPlot::draw() const
     g.setColour (p.text);
     ziv::drawTrackedText (g, title, { 24.0f, 12.0f, 600.0f, 22.0f }, ziv::makeFont (15.0f, 2), 0.5f, juce::Justification::centredLeft);
     plotParts::drawLegend (g, (float) width - 24.0f, { { { primary, "AIR GAIN dB" }, { secondary, "LEVEL dBFS" }, { hissColour, "HISS LIMIT" } } });
-    return image;
+    return canvas.image;
 }
