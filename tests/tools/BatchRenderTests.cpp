@@ -316,8 +316,9 @@ TEST_F (BatchRender, IntegerOutputsAreDitheredAndClipsCounted)
     EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
 
     // The one-file form is a batch of one: its integer output gets the same dither, seeded by the
-    // input as given, so it is the batch's file byte for byte (it used to be rounded undithered).
-    ASSERT_EQ (run ({ "quiet.wav", "alone.flac", "--set", "bypass=1" }).exitCode, 0);
+    // input's name (wherever it lies, on any machine), so it is the batch's file byte for byte (it
+    // used to be rounded undithered).
+    ASSERT_EQ (run ({ file ("quiet.wav").getFullPathName(), "alone.flac", "--set", "bypass=1" }).exitCode, 0);
     ASSERT_EQ (run ({ "quiet.wav", "--out-dir", "batch", "--format", "flac24", "--set", "bypass=1" }).exitCode, 0);
     juce::MemoryBlock alone, batched;
     ASSERT_TRUE (file ("alone.flac").loadFileAsData (alone) && file ("batch/quiet.flac").loadFileAsData (batched));

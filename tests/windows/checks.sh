@@ -191,7 +191,8 @@ done
 [ $shards_ok = 1 ] && pass "shards: each share holds the same files on both platforms" || fail "shards differ between the platforms"
 
 # Every format the Linux renderer reads and writes, through the codec libraries built for Windows.
-# A bypassed render is the input itself: its FLAC, Opus and MP3 are the very samples Linux's are
+# A bypassed render is the input itself (the FLAC's dither seeded by the input's name, the same on
+# both): its FLAC, Opus and MP3 are the very samples Linux's are
 # (Vorbis' encoder takes other paths with Windows' maths library: its difference is 70 dB down).
 # A processed render differs from Linux's by up to 5e-7, which sends a lossy encoder down other
 # paths: its decoded difference is bounded by its level (60 dB under full scale), not sample by sample.

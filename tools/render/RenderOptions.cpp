@@ -470,7 +470,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     }
 
     options.input = resolve (positional[0]);
-    options.inputKey = positional[0];
+    options.inputKey = options.input.getFileName();
     options.output = resolve (positional[1]);
     if (options.output.isDirectory())
     {

@@ -9,7 +9,7 @@ struct RenderOptions
 {
     RenderSettings settings;
     juce::File input, output;   // one file
-    juce::String inputKey;      // one file: its input as given (its dither's seed, as in a batch)
+    juce::String inputKey;      // one file: its input's name (its dither's seed, as in a batch of its folder), wherever it lies
     juce::File readout;         // one file: CSV of the readout per block; none when empty
     std::optional<BatchOptions> batch;
     juce::StringArray learnInputs;  // --learn-only: the files (or folders of them) to learn from, as given
