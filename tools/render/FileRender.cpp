@@ -21,6 +21,8 @@ namespace
 constexpr int maxLossyWrites = 4;
 constexpr double deliveredWithinLu = 0.1;
 constexpr double lossyMarginDb = 0.05;
+// --auto's settings are set again once they have moved this far (0..1: a tenth of a percent).
+constexpr float automationStep = 0.001f;
 
 // Files are read and written in chunks of whole blocks (about 4096 frames): far fewer calls into
 // the file system than one per host block, and small enough that a chunk, its copy and the
@@ -170,10 +172,17 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         if (automation->empty())
             automation.reset();
     }
+    // A parameter moves when the glide has moved it by a step of its own (0.1 %), as a host's
+    // automation lane is read; between, the engine keeps what it has.
+    std::optional<AutoTrack::Settings> automated;
     const auto automate = [&] (juce::int64 frame)
     {
         const auto s = automation->at (frame);
+        const auto moved = [] (float a, float b) { return std::abs (a - b) >= automationStep; };
+        if (automated && ! moved (s.presence, automated->presence) && ! moved (s.air, automated->air) && ! moved (s.silk, automated->silk))
+            return;
         applyLearned (processor, s.presence, s.air, s.silk, job.sets);
+        automated = s;
     };
     if (automation)
         automate (0);
