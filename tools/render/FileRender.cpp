@@ -150,32 +150,63 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return canonical (a) == canonical (b);
 }
 
-RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
-                         const std::function<void (juce::int64, juce::int64)>& progress)
+namespace
 {
+// One input rendered into one output, stage by stage: the settings and what is read first, the
+// output's format and the processor, the enhancement with its sinks (kept for a loudness to
+// deliver), the output written (again for a lossy one, to its ceiling), then the metadata, the
+// measures and the commit.
+class FileRun
+{
+public:
+    FileRun (OlmaProcessor& p, const FileRender& j, int size, const std::atomic<bool>* s,
+             const std::function<void (juce::int64, juce::int64)>& progressTo)
+        : processor (p), job (j), blockSize (size), stop (s), progress (progressTo)
+    {
+    }
+
+    RenderedFile run()
+    {
+        applySettings();
+        open();
+        if (job.loudness)
+            keepEnhancement();
+        written = audio->handOverFile();
+        write (kept ? kept->delivery.gainDb : 0.0);
+        processor.releaseResources();
+        if (kept && format.isLossy() && ! kept->delivery.silent)
+            deliverDecoded();
+        finishMeasures();
+        commit();
+        return result;
+    }
+
+private:
     // The preset is the processor's already; the --set values, then Learn where they leave it
     // (it learns with their Mix and guard), each once. Learn and the seeded guard read the whole
-    // file first, in one pass.
-    applySets (processor, job.sets);
-    std::optional<InputSurvey> survey;
-    if (job.seedGuard || job.learn || job.autoLearn)
-        survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop, job.autoLearn.has_value());
-    const auto learned = survey ? survey->learned : std::nullopt;
-    if (learned && learned->setsValues())
-        applyLearned (processor, learned->presence, learned->air, learned->silk, job.sets);
-    // --auto: Learn stretch by stretch, the settings automated through the render from its first block.
-    std::optional<AutoTrack> automation;
-    if (job.autoLearn)
+    // file first, in one pass; --auto then learns stretch by stretch, automated from the first block.
+    void applySettings()
     {
-        automation.emplace (*survey->heard, job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
-        survey->heard.reset();
-        if (automation->empty())
-            automation.reset();
+        applySets (processor, job.sets);
+        if (job.seedGuard || job.learn || job.autoLearn)
+            survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop, job.autoLearn.has_value());
+        learned = survey ? survey->learned : std::nullopt;
+        if (learned && learned->setsValues())
+            applyLearned (processor, learned->presence, learned->air, learned->silk, job.sets);
+        if (job.autoLearn)
+        {
+            automation.emplace (*survey->heard, job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
+            survey->heard.reset();
+            if (automation->empty())
+                automation.reset();
+            else
+                automate (0);
+        }
     }
+
     // A parameter moves when the glide has moved it by a step of its own (0.1 %), as a host's
     // automation lane is read; between, the engine keeps what it has.
-    std::optional<AutoTrack::Settings> automated;
-    const auto automate = [&] (juce::int64 frame)
+    void automate (juce::int64 frame)
     {
         const auto s = automation->at (frame);
         const auto moved = [] (float a, float b) { return std::abs (a - b) >= automationStep; };
@@ -183,61 +214,55 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             return;
         applyLearned (processor, s.presence, s.air, s.silk, job.sets);
         automated = s;
-    };
-    if (automation)
-        automate (0);
-
-    auto reader = openInput (job.input);
-    const int channels = reader->channels;
-    const double rate = reader->sampleRate;
-    const auto length = reader->frames;
-    const auto format = outputFormatFor (job, *reader);
-    if (const auto refused = format.refusal (length, channels, rate))
-        throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
-    prepareProcessor (processor, channels, rate, blockSize);
-    const int chunkFrames = chunkFramesFor (blockSize);
-
-    // Everything goes to temporary files first: a failure never leaves half a file behind.
-    std::optional<metadata::Carrier> carried;
-    if (job.keepMetadata)
-        carried.emplace (job.input, reader->family, reader->chunks, format, rate, channels);
-    PendingFile audio (job.output);
-
-    // What hears the enhancement as it is made. The guard's floor, when read first, is the
-    // file's own: the first pause is guarded like every other.
-    Enhancement enhancement (processor, blockSize, survey ? &*survey->floors : nullptr);
-    AirGainTally air;
-    enhancement.addSink (air);
-    if (automation)
-        enhancement.automate (automate);
-    std::optional<ReadoutCsv> readout;
-    if (job.readout != juce::File())
-        enhancement.addSink (readout.emplace (job.readout, automation ? &*automation : nullptr, blockSize));
-    std::optional<ReadoutPlotSink> plot;
-    if (job.plot != juce::File())
-        enhancement.addSink (plot.emplace ((length + blockSize - 1) / blockSize, (double) blockSize / rate, job.output.getFileName()));
-    std::optional<BalanceSink> outputBalance;
-    if (learned || automation)
-        enhancement.addSink (outputBalance.emplace (rate));
-
-    RenderedFile result;
-    result.seconds = (double) length / rate;
-    result.format = format;
-    result.sampleRate = rate;
-    result.channels = channels;
-    result.learned = learned;
-    if (automation)
-    {
-        const auto lo = automation->lowest(), hi = automation->highest();
-        result.automated = RenderedFile::Automated { { lo.presence, lo.air, lo.silk }, { hi.presence, hi.air, hi.silk },
-                                                     (int) automation->getPoints().size(), automation->describeRange() };
     }
-    InputFullScale inputFullScale (reader->kind, channels);
+
+    // The input, the output's format, the processor, the targets, and what hears the enhancement.
+    void open()
+    {
+        reader = openInput (job.input);
+        channels = reader->channels;
+        rate = reader->sampleRate;
+        length = reader->frames;
+        format = outputFormatFor (job, *reader);
+        if (const auto refused = format.refusal (length, channels, rate))
+            throw RenderError { "'" + job.output.getFullPathName() + "': " + *refused };
+        prepareProcessor (processor, channels, rate, blockSize);
+        chunkFrames = chunkFramesFor (blockSize);
+
+        // Everything goes to temporary files first: a failure never leaves half a file behind.
+        if (job.keepMetadata)
+            carried.emplace (job.input, reader->family, reader->chunks, format, rate, channels);
+        audio.emplace (job.output);
+
+        // The guard's floor, when read first, is the file's own: the first pause is guarded like every other.
+        enhancement.emplace (processor, blockSize, survey ? &*survey->floors : nullptr);
+        enhancement->addSink (air);
+        if (automation)
+            enhancement->automate ([this] (juce::int64 frame) { automate (frame); });
+        if (job.readout != juce::File())
+            enhancement->addSink (readout.emplace (job.readout, automation ? &*automation : nullptr, blockSize));
+        if (job.plot != juce::File())
+            enhancement->addSink (plot.emplace ((length + blockSize - 1) / blockSize, (double) blockSize / rate, job.output.getFileName()));
+        if (learned || automation)
+            enhancement->addSink (outputBalance.emplace (rate));
+        inputFullScale.emplace (reader->kind, channels);
+
+        result.seconds = (double) length / rate;
+        result.format = format;
+        result.sampleRate = rate;
+        result.channels = channels;
+        result.learned = learned;
+        if (automation)
+        {
+            const auto lo = automation->lowest(), hi = automation->highest();
+            result.automated = RenderedFile::Automated { { lo.presence, lo.air, lo.silk }, { hi.presence, hi.air, hi.silk },
+                                                         (int) automation->getPoints().size(), automation->describeRange() };
+        }
+    }
 
     // A loudness to deliver: the enhancement first, measured as it goes and kept beside the
     // output (its floats, planar per chunk), then one gain for the whole file.
-    std::optional<KeptEnhancement> kept;
-    if (job.loudness)
+    void keepEnhancement()
     {
         auto& k = kept.emplace();
         k.audio = std::make_unique<KeptAudio> (length, channels, job.output.getSiblingFile (job.output.getFileName() + ".enhanced"));
@@ -249,7 +274,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
         InputChunks input (*reader, chunkFrames);
         auto& chunk = input.buffer();
         juce::AudioBuffer<float> inputCopy;
-        inputFullScale.remember (length);
+        inputFullScale->remember (length);
         while (true)
         {
             throwIfStopped (stop);
@@ -258,8 +283,8 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             const int n = input.length();
             inputCopy.makeCopyOf (chunk, true);
             peaksIn.add (chunk, n);
-            k.fullScaleIn += inputFullScale.add (chunk, n, input.start());
-            enhancement.process (chunk, n);
+            k.fullScaleIn += inputFullScale->add (chunk, n, input.start());
+            enhancement->process (chunk, n);
             measure.add (inputCopy, chunk, n);
             peaks.add (chunk, n);
             if (! k.audio->append (chunk, n))
@@ -277,8 +302,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
 
     // The output: the enhancement as it comes (or as kept, at the delivery's gain), prepared for
     // its format and measured as written.
-    const auto written = audio.handOverFile();
-    const auto writeOutput = [&] (double gainDb)
+    void write (double gainDb)
     {
         OutputWriter writer (written, job.output, format, channels, rate, length, job.ditherSeed, carried ? carried->reservation() : 0);
         // The input's side was measured with the enhancement when it was kept.
@@ -322,7 +346,7 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 if (! keptReader->next (keptChunk, chunkLength))
                     throw RenderError { "reading back beside '" + job.output.getFullPathName() + "' failed" };
                 keptChunk.applyGain (0, chunkLength, gain);
-                inputLevels = inputFullScale.remembered (chunkStart);
+                inputLevels = inputFullScale->remembered (chunkStart);
             }
             else
             {
@@ -331,11 +355,11 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 chunkLength = input->length();
                 auto& chunk = input->buffer();
                 inputCopy.makeCopyOf (chunk, true);
-                result.fullScaleIn += inputFullScale.add (chunk, chunkLength, chunkStart);
+                result.fullScaleIn += inputFullScale->add (chunk, chunkLength, chunkStart);
                 if (peaksIn)
                     peaksIn->add (chunk, chunkLength);
-                enhancement.process (chunk, chunkLength);
-                inputLevels = { &inputCopy, inputFullScale.fullScale() };
+                enhancement->process (chunk, chunkLength);
+                inputLevels = { &inputCopy, inputFullScale->fullScale() };
             }
             auto& chunk = kept ? keptChunk : input->buffer();
             writer.write (chunk, chunkLength, inputLevels);
@@ -357,18 +381,15 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
             result.measures = RenderMeasures { kept ? kept->inputPeakDb : peaksIn->samplePeakDb(), peaksOut->samplePeakDb(),
                                                kept ? kept->inputLufs : loudness->inputLufs(), loudness->outputLufs(),
                                                peaksOut->truePeakDb(), air.meanDb(), air.maxDb() };
-    };
+    }
 
-    double gainDb = kept ? kept->delivery.gainDb : 0.0;
-    writeOutput (gainDb);
-    processor.releaseResources();
-    if (kept && format.isLossy() && ! kept->delivery.silent)
+    // The decoded output is what a listener meets, and a codec moves its peaks and loudness (it
+    // smooths clicks, and its band ends take energy): measured as decoded, the gain is corrected
+    // towards the target, never past the ceiling, never into clipping before the encoder.
+    void deliverDecoded()
     {
-        // The decoded output is what a listener meets, and a codec moves its peaks and loudness
-        // (it smooths clicks, and its band ends take energy): measured as decoded, the gain is
-        // corrected towards the target, never past the ceiling, never into clipping before the
-        // encoder.
         auto& delivery = kept->delivery;
+        double gainDb = delivery.gainDb;
         for (int writes = 1;; ++writes)
         {
             const auto decoded = openInput (written);
@@ -394,51 +415,92 @@ RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int bl
                 break;
             gainDb += change;
             delivery.gainDb = gainDb;
-            writeOutput (gainDb);
+            write (gainDb);
         }
     }
-    if (kept)
-    {
-        result.delivery = kept->delivery;
-        kept->audio.reset();  // its temporary goes
-    }
 
-    // The metadata in place before the file is read back: what is verified is what lands.
-    if (carried)
+    // The delivery, the metadata in place (before the file is read back: what is verified is what
+    // lands), and the output's balance.
+    void finishMeasures()
     {
-        carried->complete (written);
-        result.metadata = carried->outcome();
-    }
-    if (outputBalance)
-    {
-        result.outputBalance = outputBalance->measure();
-        // Learn that did not render (the lift at its top, clearly short) says how short the render came.
-        if (auto& l = result.learned; l && l->outcome == LearnProposal::Outcome::tooDark && ! l->rendered)
+        if (kept)
         {
-            l->predictedBalanceDb = result.outputBalance->balanceDb;
-            l->predictedAirBalanceDb = result.outputBalance->airBalanceDb;
-            l->shortOfTargetDb = std::max (0.0f, l->target.balanceDb - result.outputBalance->balanceDb);
-            l->rendered = true;
+            result.delivery = kept->delivery;
+            kept->audio.reset();  // its temporary goes
+        }
+        if (carried)
+        {
+            carried->complete (written);
+            result.metadata = carried->outcome();
+        }
+        if (outputBalance)
+        {
+            result.outputBalance = outputBalance->measure();
+            // Learn that did not render (the lift at its top, clearly short) says how short the render came.
+            if (auto& l = result.learned; l && l->outcome == LearnProposal::Outcome::tooDark && ! l->rendered)
+            {
+                l->predictedBalanceDb = result.outputBalance->balanceDb;
+                l->predictedAirBalanceDb = result.outputBalance->airBalanceDb;
+                l->shortOfTargetDb = std::max (0.0f, l->target.balanceDb - result.outputBalance->balanceDb);
+                l->rendered = true;
+            }
         }
     }
 
     // The audio first, its side files after: a failure never leaves new side files beside old audio.
-    std::optional<PendingFile> png;
-    if (plot)
+    void commit()
     {
-        png.emplace (job.plot);
-        // With Learn, what it saw and did below what the enhancer did.
-        auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
-        // With --auto, what it set over time below.
-        if (automation)
-            picture = balancePlot::below (picture, autoPlot::draw (*automation, result.seconds, rate));
-        if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
-            throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
+        std::optional<PendingFile> png;
+        if (plot)
+        {
+            png.emplace (job.plot);
+            // With Learn, what it saw and did below what the enhancer did; with --auto, what it set over time.
+            auto picture = learned ? balancePlot::below (plot->draw(), balancePlot::draw (*learned, result.outputBalance)) : plot->draw();
+            if (automation)
+                picture = balancePlot::below (picture, autoPlot::draw (*automation, result.seconds, rate));
+            if (! juce::PNGImageFormat().writeImageToStream (picture, png->stream()))
+                throw RenderError { "writing '" + job.plot.getFullPathName() + "' failed" };
+        }
+        audio->commit ([this] (const juce::File& file) { return verifyAudio (file, job.output, format, length, channels, rate); });
+        if (readout)
+            readout->commit();
+        if (png)
+            png->commit();
     }
-    audio.commit ([&] (const juce::File& file) { return verifyAudio (file, job.output, format, length, channels, rate); });
-    if (readout)
-        readout->commit();
-    if (png)
-        png->commit();
-    return result;
+
+    OlmaProcessor& processor;
+    const FileRender& job;
+    const int blockSize;
+    const std::atomic<bool>* stop;
+    const std::function<void (juce::int64, juce::int64)>& progress;
+
+    std::optional<InputSurvey> survey;
+    std::optional<LearnProposal> learned;
+    std::optional<AutoTrack> automation;
+    std::optional<AutoTrack::Settings> automated;  // the settings --auto last set
+
+    std::unique_ptr<AudioFileReader> reader;
+    int channels = 0, chunkFrames = 0;
+    double rate = 0;
+    juce::int64 length = 0;
+    OutputFormat format;
+    std::optional<metadata::Carrier> carried;
+    std::optional<PendingFile> audio;
+    juce::File written;
+
+    std::optional<Enhancement> enhancement;
+    AirGainTally air;
+    std::optional<ReadoutCsv> readout;
+    std::optional<ReadoutPlotSink> plot;
+    std::optional<BalanceSink> outputBalance;
+    std::optional<InputFullScale> inputFullScale;
+    std::optional<KeptEnhancement> kept;
+    RenderedFile result;
+};
+} // namespace
+
+RenderedFile renderFile (OlmaProcessor& processor, const FileRender& job, int blockSize, const std::atomic<bool>* stop,
+                         const std::function<void (juce::int64, juce::int64)>& progress)
+{
+    return FileRun (processor, job, blockSize, stop, progress).run();
 }
