@@ -136,20 +136,9 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
     const float airTop = proposed.airWithheld ? 0.0f : 1.0f;
 
     // A voice at or above the target's balance is left alone, whatever its air: Air would take
-    // the balance past the target too (its shelf reaches the 8 kHz band).
-    Goal balance, airBalance;
-    balance.used = true;
-    balance.lands = measured.balanceDb < target.balanceDb;
-    balance.target = target.balanceDb;
-    balance.landingWeight = balanceWeight;
-    airBalance.used = airLevels;
-    airBalance.landingWeight = airBalanceWeight;
-    airBalance.lands = measured.airBalanceDb < target.airBalanceDb;
-    airBalance.target = target.airBalanceDb;
-    airBalance.ceiling = std::max (target.airBalanceDb, measured.airBalanceDb) + mostPastTargetDb;
-
+    // the balance past the target too (its shelf reaches the 8 kHz band). Any other lands on it.
     LearnProposal p = proposed;
-    if (! balance.lands)
+    if (measured.balanceDb >= target.balanceDb)
     {
         p.presence = p.air = 0.0f;
         p.outcome = LearnProposal::Outcome::alreadyBright;
@@ -164,6 +153,16 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
     const auto stretches = stretchesOf();
     if (stretches.empty())
         return proposed;
+
+    Goal balance, airBalance;
+    balance.used = balance.lands = true;
+    balance.target = target.balanceDb;
+    balance.landingWeight = balanceWeight;
+    airBalance.used = airLevels;
+    airBalance.landingWeight = airBalanceWeight;
+    airBalance.lands = measured.airBalanceDb < target.airBalanceDb;
+    airBalance.target = target.airBalanceDb;
+    airBalance.ceiling = std::max (target.airBalanceDb, measured.airBalanceDb) + mostPastTargetDb;
 
     EngineSettings settings = asSet;
     settings.silk = proposed.silk;
@@ -199,8 +198,6 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
             J[0][(size_t) i] = balance.weight() * (there.balanceDb - at.balanceDb) / h;
             J[1][(size_t) i] = airBalance.weight() * (there.airBalanceDb - at.airBalanceDb) / h;
         }
-        if (tops[1] <= 0.0f)
-            J[0][1] = J[1][1] = 0.0f;
         return J;
     };
 
@@ -266,7 +263,7 @@ LearnProposal settle (const LearnProposal& proposed, const LiftReach::Summary& l
     p.predictedBalanceDb = best.balanceDb;
     p.predictedAirBalanceDb = best.airBalanceDb;
     p.rendered = true;
-    p.shortOfTargetDb = balance.lands ? std::max (0.0f, target.balanceDb - best.balanceDb) : 0.0f;
+    p.shortOfTargetDb = std::max (0.0f, target.balanceDb - best.balanceDb);
     p.heldByAirCeiling = airTop > 0.0f && p.air < airTop && airBalance.used && best.airBalanceDb >= airBalance.target - landsWithinDb;
     if (p.shortOfTargetDb > 0.5f)
         p.outcome = LearnProposal::Outcome::tooDark;

@@ -17,7 +17,8 @@
 namespace learnSearch
 {
 constexpr float landsWithinDb = 0.25f;
-// A balance that starts at or above its target is never lifted more than this past it.
+// An air balance at or above its target is never lifted more than this past where it stood (a
+// balance there is not lifted at all).
 constexpr float mostPastTargetDb = 0.25f;
 constexpr int mostRenders = 8;
 // The model's proposal at the top of the range and this far short of the target is short on the

@@ -33,11 +33,13 @@ AutoTrack::AutoTrack (const VoiceLearning& heard, const juce::File& input, const
 
     // Each stretch measured from what the whole file's measure heard, and proposed for.
     std::vector<LearnProposal> proposals;
+    std::vector<bool> renders;
     std::vector<VoiceLearning::Place> rendered;
     for (const auto& place : places)
     {
         proposals.push_back (heard.propose (heard.measureBetween (place.start, place.start + place.length), target));
-        if (learnSearch::rendersFor (proposals.back()))
+        renders.push_back (learnSearch::rendersFor (proposals.back()));
+        if (renders.back())
             rendered.push_back (place);
     }
     // Those the search renders, read again in one pass, each settled on its own audio.
@@ -46,9 +48,8 @@ AutoTrack::AutoTrack (const VoiceLearning& heard, const juce::File& input, const
     {
         if (stop != nullptr && stop->load())
             throw RenderError { "stopped" };
-        const bool renders = learnSearch::rendersFor (proposals[k]);
         const auto learned = heard.settleOn (proposals[k], [&] { return std::vector<learnSearch::Stretch> { audio[r] }; }, asSet, stop);
-        r += renders ? 1 : 0;
+        r += renders[k] ? 1 : 0;
         if (learned.setsValues())
             points.push_back ({ places[k].start + places[k].length / 2, { learned.presence, learned.air, learned.silk }, learned });
     }

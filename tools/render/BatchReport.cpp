@@ -119,12 +119,12 @@ void BatchReport::add (const ReportRecord& r)
         { "loudness_gain_db", number (r.delivery ? r.delivery->gainDb : nan, 2, ! csv) },
         { "loudness_delivered", r.delivery ? r.delivery->describe() : juce::String() },
         // --auto: the range of each setting over the file.
-        { "auto_presence_min", number (r.automated ? 100.0 * r.automated->lowest[0] : nan, 1, ! csv) },
-        { "auto_presence_max", number (r.automated ? 100.0 * r.automated->highest[0] : nan, 1, ! csv) },
-        { "auto_air_min", number (r.automated ? 100.0 * r.automated->lowest[1] : nan, 1, ! csv) },
-        { "auto_air_max", number (r.automated ? 100.0 * r.automated->highest[1] : nan, 1, ! csv) },
-        { "auto_silk_min", number (r.automated ? 100.0 * r.automated->lowest[2] : nan, 1, ! csv) },
-        { "auto_silk_max", number (r.automated ? 100.0 * r.automated->highest[2] : nan, 1, ! csv) },
+        { "auto_presence_min", number (r.automated ? 100.0 * r.automated->lowest.presence : nan, 1, ! csv) },
+        { "auto_presence_max", number (r.automated ? 100.0 * r.automated->highest.presence : nan, 1, ! csv) },
+        { "auto_air_min", number (r.automated ? 100.0 * r.automated->lowest.air : nan, 1, ! csv) },
+        { "auto_air_max", number (r.automated ? 100.0 * r.automated->highest.air : nan, 1, ! csv) },
+        { "auto_silk_min", number (r.automated ? 100.0 * r.automated->lowest.silk : nan, 1, ! csv) },
+        { "auto_silk_max", number (r.automated ? 100.0 * r.automated->highest.silk : nan, 1, ! csv) },
         { "auto_stretches", number (r.automated ? (double) r.automated->stretches : nan, 0, ! csv) },
     };
     juce::StringArray parts;

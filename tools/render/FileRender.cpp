@@ -189,13 +189,13 @@ private:
     {
         applySets (processor, job.sets);
         if (job.seedGuard || job.learn || job.autoLearn)
-            survey = surveyInput (job.input, true, job.learn, processor.getEngineSettings(), stop, job.autoLearn.has_value());
+            survey = surveyInput (job.input, job.learn, processor.getEngineSettings(), stop, job.autoLearn.has_value());
         learned = survey ? survey->learned : std::nullopt;
         if (learned && learned->setsValues())
             applyLearned (processor, learned->presence, learned->air, learned->silk, job.sets);
         if (job.autoLearn)
         {
-            automation.emplace (*survey->heard, job.input, *job.autoLearn, processor.getEngineSettings(), *survey->floors, stop);
+            automation.emplace (*survey->heard, job.input, *job.autoLearn, processor.getEngineSettings(), survey->floors, stop);
             survey->heard.reset();
             if (automation->empty())
                 automation.reset();
@@ -235,7 +235,7 @@ private:
         audio.emplace (job.output);
 
         // The guard's floor, when read first, is the file's own: the first pause is guarded like every other.
-        enhancement.emplace (processor, blockSize, survey ? &*survey->floors : nullptr);
+        enhancement.emplace (processor, blockSize, survey ? &survey->floors : nullptr);
         enhancement->addSink (air);
         if (automation)
             enhancement->automate ([this] (juce::int64 frame) { automate (frame); });
@@ -254,9 +254,8 @@ private:
         result.learned = learned;
         if (automation)
         {
-            const auto lo = automation->lowest(), hi = automation->highest();
-            result.automated = RenderedFile::Automated { { lo.presence, lo.air, lo.silk }, { hi.presence, hi.air, hi.silk },
-                                                         (int) automation->getPoints().size(), automation->describeRange() };
+            result.automated = RenderedFile::Automated { automation->lowest(), automation->highest(), (int) automation->getPoints().size(),
+                                                         automation->describeRange() };
         }
     }
 

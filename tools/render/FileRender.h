@@ -62,7 +62,7 @@ struct RenderedFile
     // --auto: the least and the most of each setting over the file, and what it says of them.
     struct Automated
     {
-        float lowest[3], highest[3];  // Presence, Air, Silk, 0..1
+        AutoTrack::Settings lowest, highest;
         int stretches = 0;
         juce::String range;
     };

@@ -14,12 +14,10 @@ constexpr float quietestNoiseDb = -90.0f;
 constexpr double followerWarmUpSeconds = 0.05;
 } // namespace
 
-FloorTrack::FloorTrack (double sampleRate, int channelCount)
-    : follower (std::make_unique<EnhancerEngine>()), channels (channelCount),
-      warmUp ((juce::int64) (sampleRate * followerWarmUpSeconds)),
-      binFrames (juce::jmax<juce::int64> (1, (juce::int64) (sampleRate * binSeconds)))
+FloorTrack::FloorTrack (double rate, int channelCount)
+    : sampleRate (rate), channels (channelCount), warmUp ((juce::int64) (rate * followerWarmUpSeconds)),
+      binFrames (juce::jmax<juce::int64> (1, (juce::int64) (rate * binSeconds)))
 {
-    follower->prepare (sampleRate, channels);
 }
 
 FloorTrack::~FloorTrack() = default;
@@ -28,6 +26,11 @@ FloorTrack& FloorTrack::operator= (FloorTrack&&) noexcept = default;
 
 void FloorTrack::add (const float* const* audio, int count)
 {
+    if (follower == nullptr)
+    {
+        follower = std::make_unique<EnhancerEngine>();
+        follower->prepare (sampleRate, channels);
+    }
     for (int i = 0; i < count;)
     {
         i += juce::jmax (1, follower->followStep (audio, channels, i, count));

@@ -36,7 +36,8 @@ public:
     float floorAt (juce::int64 sample) const noexcept;
 
 private:
-    std::unique_ptr<EnhancerEngine> follower;  // the engine's own follower of the level, listening only
+    std::unique_ptr<EnhancerEngine> follower;  // the engine's own follower of the level, listening only: made for add
+    double sampleRate;
     int channels;
     juce::int64 heard = 0, warmUp = 0;
     std::vector<float> quietest;  // per half second, as it is heard

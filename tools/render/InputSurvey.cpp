@@ -5,25 +5,21 @@
 namespace
 {
 constexpr int surveyChunkFrames = 32768;
-
 } // namespace
 
-InputSurvey surveyInput (const juce::File& input, bool floors, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
+InputSurvey surveyInput (const juce::File& input, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
                          const std::atomic<bool>* stop, bool hear)
 {
     const auto reader = openInput (input);
-    InputSurvey survey;
     // Learn renders as the file will be rendered: with the guard seeded from the file.
-    if (floors || learn || hear)
-        survey.floors.emplace (reader->sampleRate, reader->channels);
+    InputSurvey survey { FloorTrack (reader->sampleRate, reader->channels), std::nullopt, nullptr };
     // Learn's stretches are read again only when its search renders: nothing is kept meanwhile.
     std::unique_ptr<VoiceLearning> learning;
     if (learn || hear)
     {
         // Learn follows the engine's level anyway: the floor is read from its follower.
         learning = std::make_unique<VoiceLearning> (reader->sampleRate, reader->channels, asSet.clean, reader->frames, false);
-        if (survey.floors)
-            learning->setLevelListener (&*survey.floors);
+        learning->setLevelListener (&survey.floors);
     }
 
     InputChunks chunks (*reader, surveyChunkFrames);
@@ -34,16 +30,15 @@ InputSurvey surveyInput (const juce::File& input, bool floors, const std::option
         const auto* const* audio = chunks.buffer().getArrayOfReadPointers();
         if (learning)
             learning->add (audio, reader->channels, chunks.length());
-        else if (survey.floors)
-            survey.floors->add (audio, chunks.length());
+        else
+            survey.floors.add (audio, chunks.length());
     }
-    if (survey.floors)
-        survey.floors->finish();
+    survey.floors.finish();
     if (learning)
         learning->setLevelListener (nullptr);
     if (learn)
     {
-        const auto& track = *survey.floors;
+        const auto& track = survey.floors;
         const auto places = VoiceLearning::spreadOver (reader->frames, reader->sampleRate);
         survey.learned = learning->settleOn (learning->propose (learning->measure(), *learn),
                                              [&] { return stretchesOf (input, places, track, stop); }, asSet, stop);

@@ -17,14 +17,14 @@
 // (the guard seeded with the same floor, everything but Presence, Air and Silk as `asSet`).
 struct InputSurvey
 {
-    std::optional<FloorTrack> floors;
+    FloorTrack floors;
     std::optional<LearnProposal> learned;
     std::unique_ptr<VoiceLearning> heard;  // the whole file's voice, measured (for Auto's stretches)
 };
 
-// `learn`: Learn on the whole file; `hear`: only its voice measured. Throws RenderError as
-// reading does ("stopped" when `stop` is set).
-InputSurvey surveyInput (const juce::File& input, bool floors, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
+// The floor always; `learn`: Learn on the whole file; `hear`: only its voice measured. Throws
+// RenderError as reading does ("stopped" when `stop` is set).
+InputSurvey surveyInput (const juce::File& input, const std::optional<LearnTarget>& learn, const EngineSettings& asSet,
                          const std::atomic<bool>* stop = nullptr, bool hear = false);
 
 // Stretches of the file read again, the guard given the file's floor.

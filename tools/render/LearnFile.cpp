@@ -5,7 +5,7 @@
 
 LearnProposal learnFromFile (const juce::File& input, const EngineSettings& asSet, const LearnTarget& target)
 {
-    return *surveyInput (input, true, target, asSet).learned;
+    return *surveyInput (input, target, asSet).learned;
 }
 
 std::optional<LearnTarget> learnTargetFromName (const juce::String& name)

@@ -94,6 +94,11 @@ OutputFormat OutputFormat::like (const SampleKind& input, Container container)
     return f;
 }
 
+bool OutputFormat::hasBitrate() const noexcept
+{
+    return formatRow (container).defaultKbps > 0;
+}
+
 int OutputFormat::effectiveBitrateKbps (int channels) const noexcept
 {
     if (bitrateKbps > 0)

@@ -42,7 +42,7 @@ struct OutputFormat
     bool isLossy() const noexcept { return container == Container::vorbis || container == Container::opus || container == Container::mp3; }
 
     // MP3 and Opus: a bitrate of their own (Vorbis is set by quality).
-    bool hasBitrate() const noexcept { return container == Container::opus || container == Container::mp3; }
+    bool hasBitrate() const noexcept;
 
     // The bitrate written: the one asked for, or the codec's default.
     int effectiveBitrateKbps (int channels) const noexcept;
