@@ -46,19 +46,12 @@ std::unique_ptr<FileLearning> FileLearning::start (const juce::File& file, const
 
 FileLearning::FileLearning (std::unique_ptr<juce::AudioFormatReader> r, const EngineSettings& settings, const LearnTarget& t)
     : reader (std::move (r)), rate (reader->sampleRate),
-      learning (rate, (int) reader->numChannels, settings.clean, reader->lengthInSamples), asSet (settings), target (t)
+      learning (rate, (int) reader->numChannels, settings.clean, reader->lengthInSamples), asSet (settings), target (t),
+      task ([this] (const std::atomic<bool>& stop) { run (stop); })
 {
-    worker = std::thread ([this] { run(); });
 }
 
-FileLearning::~FileLearning()
-{
-    stop = true;
-    if (worker.joinable())
-        worker.join();
-}
-
-void FileLearning::run()
+void FileLearning::run (const std::atomic<bool>& stop)
 {
     const int channels = (int) reader->numChannels;
     const auto length = reader->lengthInSamples;
@@ -80,5 +73,4 @@ void FileLearning::run()
         measured = learning.measure();
         result = learning.settle (learning.propose (*measured, target), asSet, &stop);
     }
-    done = true;
 }

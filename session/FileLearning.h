@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundTask.h"
+
 #include "engine/VoiceLearning.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,7 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 
 // Learn hearing a recorded voice: a WAV or AIFF file read whole on a thread of its own, off the
 // message and audio threads, into the same measure as a voice the host plays. Made on the message
@@ -23,11 +24,10 @@ public:
     // The files it reads, by their names ("*.wav;*.aiff;..."), and whether `file` is named as one.
     static juce::String wildcard();
     static bool takesName (const juce::File& file);
-    ~FileLearning();
 
     // How much of the file has been read, 0..1.
     float getProgress() const noexcept { return progress.load(); }
-    bool isDone() const noexcept { return done.load(); }
+    bool isDone() const noexcept { return task.isDone(); }
     // Once done: what was heard, and the proposal settled; none when reading failed midway.
     const std::optional<VoiceBalance::Measure>& getMeasure() const noexcept { return measured; }
     const std::optional<LearnProposal>& getResult() const noexcept { return result; }
@@ -35,7 +35,7 @@ public:
 
 private:
     FileLearning (std::unique_ptr<juce::AudioFormatReader>, const EngineSettings& asSet, const LearnTarget& target);
-    void run();
+    void run (const std::atomic<bool>& stop);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     double rate;
@@ -45,6 +45,5 @@ private:
     std::optional<VoiceBalance::Measure> measured;
     std::optional<LearnProposal> result;
     std::atomic<float> progress { 0.0f };
-    std::atomic<bool> done { false }, stop { false };
-    std::thread worker;
+    BackgroundTask task;  // last: what it reads and writes outlives it
 };

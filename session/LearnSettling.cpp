@@ -1,18 +1,7 @@
 #include "LearnSettling.h"
 
 LearnSettling::LearnSettling (std::unique_ptr<VoiceLearning> l, LearnProposal proposed, EngineSettings asSet)
-    : learning (std::move (l)), result (std::move (proposed))
+    : learning (std::move (l)), result (std::move (proposed)),
+      task ([this, asSet] (const std::atomic<bool>& stop) { result = learning->settle (result, asSet, &stop); })
 {
-    worker = std::thread ([this, asSet]
-    {
-        result = learning->settle (result, asSet, &stop);
-        done = true;
-    });
-}
-
-LearnSettling::~LearnSettling()
-{
-    stop = true;
-    if (worker.joinable())
-        worker.join();
 }

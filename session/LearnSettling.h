@@ -1,27 +1,24 @@
 #pragma once
 
+#include "BackgroundTask.h"
+
 #include "engine/VoiceLearning.h"
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
-// A voice's proposal settled on the engine (VoiceLearning::settle) on a thread of its own, off
-// the message and audio threads. Made on the message thread, which polls it; a destroyed one stops
-// at its next render and joins its thread.
+// A voice's proposal settled on the engine (VoiceLearning::settle) in the background. Made on the
+// message thread, which polls it; a destroyed one stops at its next render.
 class LearnSettling
 {
 public:
     LearnSettling (std::unique_ptr<VoiceLearning>, LearnProposal proposed, EngineSettings asSet);
-    ~LearnSettling();
 
-    bool isDone() const noexcept { return done.load(); }
+    bool isDone() const noexcept { return task.isDone(); }
     // Once done: the settled proposal.
     const LearnProposal& getResult() const noexcept { return result; }
 
 private:
     std::unique_ptr<VoiceLearning> learning;
     LearnProposal result;
-    std::atomic<bool> done { false }, stop { false };
-    std::thread worker;
+    BackgroundTask task;  // last: what it reads and writes outlives it
 };

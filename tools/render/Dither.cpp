@@ -23,16 +23,6 @@ float InputLevels::fullScaleOf (int bits, bool isFloat) noexcept
     return (float) ((steps - 1.0) / steps);
 }
 
-juce::int64 InputLevels::countAtFullScale (int numSamples) const noexcept
-{
-    juce::int64 count = 0;
-    if (audio != nullptr)
-        for (int ch = 0; ch < audio->getNumChannels(); ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                count += atFullScale (ch, i) ? 1 : 0;
-    return count;
-}
-
 double TpdfDither::nextUniform() noexcept
 {
     // xorshift32: fast, and the same noise for the same file every time.

@@ -39,8 +39,6 @@ struct InputLevels
             return (*atFullScaleOnce)[(size_t) ((start + index) * channels + channel)];
         return audio != nullptr && std::abs (audio->getSample (channel, index)) >= fullScale;
     }
-    // How many of the first `numSamples` of every channel are.
-    juce::int64 countAtFullScale (int numSamples) const noexcept;
 };
 
 // Prepares float audio for an integer sample format: adds TPDF dither of ±1 step, rounds to the

@@ -81,11 +81,12 @@ public:
     juce::int64 add (const juce::AudioBuffer<float>& chunk, int frames, juce::int64 start)
     {
         juce::int64 count = 0;
+        const InputLevels levels { &chunk, level };
         // Looked at sample by sample only where the chunk reaches full scale at all.
         for (int ch = 0; ch < channels; ++ch)
             if (chunk.getMagnitude (ch, 0, frames) >= level)
                 for (int i = 0; i < frames; ++i)
-                    if (std::abs (chunk.getSample (ch, i)) >= level)
+                    if (levels.atFullScale (ch, i))
                     {
                         if (! where.empty())
                             where[(size_t) ((start + i) * channels + ch)] = true;
