@@ -82,12 +82,8 @@ int learnOnly (const RenderOptions& options, const StopRequest& stop)
 void renderOne (const RenderOptions& options, const StopRequest& stop)
 {
     const auto item = planOneFile (options.input, options.inputKey, options.output, options.readout);
-    // Every setting checked before anything is written; the render's own processor gets the
-    // preset, then renderFile Learn and the values.
-    {
-        OlmaProcessor probe;
-        applyRenderSettings (probe, options.settings);
-    }
+    // The preset first; renderFile sets the values (which refuse what they cannot be) before it
+    // writes anything.
     OlmaProcessor processor;
     applyRenderPreset (processor, options.settings);
     Progress progress (console::errorsGoToTerminal() && item.seconds > progressAfterSeconds);
